@@ -1,0 +1,99 @@
+#include "PathPieces.h"
+
+const PathSyntax& PathSyntax::Linux()
+{
+    static const PathSyntax syntax {QStringLiteral("/"), false, u'/'};
+    return syntax;
+}
+
+const PathSyntax& PathSyntax::Windows()
+{
+    static const PathSyntax syntax {QStringLiteral("\\/"), true, u'\\'};
+    return syntax;
+}
+
+const PathSyntax& PathSyntax::Native()
+{
+#ifdef Q_OS_WIN
+    return Windows();
+#else
+    return Linux();
+#endif
+}
+
+namespace {
+
+int LastFolderSeparator(const QString& path, const PathSyntax& syntax)
+{
+    for (int i = path.size() - 1; i >= 0; --i) {
+        if (syntax.FolderSeparators.contains(path[i]))
+            return i;
+    }
+    return -1;
+}
+
+int LastNameSeparator(const QString& path, const PathSyntax& syntax)
+{
+    for (int i = path.size() - 1; i >= 0; --i) {
+        if (syntax.FolderSeparators.contains(path[i]) || (syntax.DriveColon && path[i] == u':'))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+namespace PathPieces {
+
+QString Folder(const QString& path, const PathSyntax& syntax)
+{
+    const int separator = LastFolderSeparator(path, syntax);
+    if (separator < 0)
+        return {};
+    const bool afterDrive = syntax.DriveColon && separator == 2 && path[1] == u':' && path[0].isLetter();
+    return path.left(afterDrive ? separator + 1 : separator);
+}
+
+QString Name(const QString& path, const PathSyntax& syntax)
+{
+    return path.mid(LastNameSeparator(path, syntax) + 1);
+}
+
+QString Extension(const QString& path, const PathSyntax& syntax)
+{
+    for (int i = path.size() - 1; i >= 0; --i) {
+        if (path[i] == u'.')
+            return path.mid(i);
+        if (syntax.FolderSeparators.contains(path[i]))
+            break;
+    }
+    return {};
+}
+
+QString NameWithoutExtension(const QString& path, const PathSyntax& syntax)
+{
+    const QString name = Name(path, syntax);
+    return name.left(name.size() - Extension(name, syntax).size());
+}
+
+QString ParentPath(const QString& path, const PathSyntax& syntax)
+{
+    // Windows takes only the backslash and the drive colon here, not the slash.
+    const QChar separator = syntax.Separator;
+    for (int i = path.size() - 1; i >= 0; --i) {
+        if (path[i] == separator || (syntax.DriveColon && path[i] == u':'))
+            return path.left(i + 1);
+    }
+    return {};
+}
+
+bool HasInvalidCharacters(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c == u'"' || c == u'<' || c == u'>' || c == u'|')
+            return true;
+    }
+    return false;
+}
+
+} // namespace PathPieces

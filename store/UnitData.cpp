@@ -1,0 +1,86 @@
+#include "UnitData.h"
+
+#include "Clock.h"
+#include "DatabaseScript.h"
+#include "SqlExec.h"
+#include "StandingQueries.h"
+#include "StoreErrors.h"
+
+#include <QSqlError>
+
+TDataBase* DataBase = nullptr;
+
+TDataBase::TDataBase(const QString& connectionName, QObject* parent)
+    : QObject(parent)
+    , m_connectionName(connectionName)
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    database.setDatabaseName(QStringLiteral(":memory:"));
+    Renames = new TListQuery(StandingQueries::Renames, database, this);
+    Variables = new TListQuery(StandingQueries::Variables, database, this);
+    Templates = new TListQuery(StandingQueries::Templates, database, this);
+    if (!DataBase)
+        DataBase = this;
+    DataModuleCreate();
+}
+
+TDataBase::~TDataBase()
+{
+    if (DataBase == this)
+        DataBase = nullptr;
+    // Every query must be gone before the connection is removed.
+    delete Renames;
+    delete Variables;
+    delete Templates;
+    m_patterns = QSqlQuery();
+    {
+        QSqlDatabase database = Connection();
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void TDataBase::DataModuleCreate()
+{
+    SourceFileName = InitialSourceFileName;
+    DateTime = Clock::Now();
+    QSqlDatabase database = Connection();
+    if (!database.isOpen() && !database.open())
+        throw DatabaseError(database.lastError().text());
+    QSqlQuery pragma(database);
+    ExecOrThrow(pragma, QStringLiteral("PRAGMA foreign_keys = ON;"));
+    ExecOrThrow(pragma, QStringLiteral("PRAGMA locking_mode = NORMAL;"));
+    ExecOrThrow(pragma, QStringLiteral("PRAGMA synchronous = NORMAL;"));
+    DatabaseInitialize();
+    Modified = false;
+    m_patterns = QSqlQuery(database);
+    if (!m_patterns.prepare(StandingQueries::Patterns))
+        throw DatabaseError(m_patterns.lastError().text());
+    Templates->Open();
+    Renames->Open();
+    Variables->Open();
+}
+
+void TDataBase::DatabaseInitialize()
+{
+    // An unfinished SELECT would lock the tables the script drops.
+    m_patterns.finish();
+    QSqlQuery query(Connection());
+    for (const QString& statement : DatabaseInitializeStatements()) {
+        try {
+            ExecOrThrow(query, statement);
+        } catch (const DatabaseError&) {
+            QSqlQuery(Connection()).exec(QStringLiteral("ROLLBACK;"));
+            throw;
+        }
+    }
+}
+
+void TDataBase::RefreshTarvolinDB()
+{
+    DateTime = Clock::Now();
+    Renames->Close();
+    Renames->Open();
+    Variables->Close();
+    Variables->Open();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ListQuery.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+// The rename store: one private in-memory SQLite database with the user's patterns and
+// variables, the fixed catalogues, the standing queries the windows show, and the run-time
+// state. One object lives for the whole run under the global name DataBase.
+class TDataBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString DefaultConnectionName = QStringLiteral("TarvolinDB");
+    static inline const QString InitialSourceFileName = QStringLiteral("元ファイル名.");
+
+    // Opens the database and builds it (DataModuleCreate). Tests pass their own connection name:
+    // every in-memory connection is a database of its own.
+    explicit TDataBase(const QString& connectionName = DefaultConnectionName, QObject* parent = nullptr);
+    ~TDataBase() override;
+
+    QSqlDatabase Connection() const { return QSqlDatabase::database(m_connectionName, false); }
+
+    // Empties the database and rebuilds schema and catalogues. The id counters restart.
+    void DatabaseInitialize();
+    // Renews DateTime and reloads both lists.
+    void RefreshTarvolinDB();
+
+    // Composition: one value, the sample of a pattern, and the name for a real rename.
+    QString StringFromType(int TypeCode, const QString& FormatStr, const QString& Data) const;
+    QString GetPatternSample(int rId);
+    QString GetPattern(int rId);
+
+    // Full path of the item most recently dragged onto the main window.
+    QString SourceFileName;
+    // The run-time date and time that date-time parts without a value show.
+    QDateTime DateTime;
+    // True while the database holds changes neither saved nor loaded.
+    bool Modified = false;
+
+    TListQuery* Renames = nullptr;
+    TListQuery* Variables = nullptr;
+    TListQuery* Templates = nullptr;
+
+private:
+    void DataModuleCreate();
+
+    const QString m_connectionName;
+    // Composition re-runs this prepared query for every name it builds.
+    QSqlQuery m_patterns;
+};
+
+extern TDataBase* DataBase;

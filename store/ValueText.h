@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Reading and writing values carried as text in Data. Every reader throws ConversionError
+// with the message the user sees.
+namespace ValueText {
+
+// A signed 32-bit integer: leading blanks, one sign, then decimal digits, or hexadecimal after
+// "$", "x" or "0x". Nothing may follow the digits.
+qint32 ReadInteger(const QString& text);
+
+// Date-time text in the Japanese short date and long time: "2024/07/12 9:05:00", or the
+// date alone at exactly midnight. Written the same whatever the machine's locale.
+QString WriteDateTime(const QDateTime& value);
+
+// Reads what WriteDateTime writes, with one- or two-digit month, day, hour, minute and second,
+// the time and its seconds optional; also ISO 8601 ("2024-07-12T22:59:00").
+QDateTime ReadDateTime(const QString& text);
+
+} // namespace ValueText
