@@ -7,6 +7,7 @@
 #include "StoreErrors.h"
 
 #include <QSqlError>
+#include <cstdio>
 
 TDataBase* DataBase = nullptr;
 
@@ -83,4 +84,12 @@ void TDataBase::RefreshTarvolinDB()
     Renames->Open();
     Variables->Close();
     Variables->Open();
+}
+
+void TDataBase::ShowInformation(const QString& text) const
+{
+    if (InformationHandler)
+        InformationHandler(text);
+    else
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ListQuery.h"
+#include "OpenEditors.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <functional>
 
 // The rename store: one private in-memory SQLite database with the user's patterns and
 // variables, the fixed catalogues, the standing queries the windows show, and the run-time
@@ -42,6 +44,14 @@ public:
     QDateTime DateTime;
     // True while the database holds changes neither saved nor loaded.
     bool Modified = false;
+
+    // The store reaches the user only through this seam: the main window shows the text in
+    // an information box. Without a handler the text goes to standard error.
+    std::function<void(const QString&)> InformationHandler;
+    void ShowInformation(const QString& text) const;
+
+    // The open pattern editors, in the order they were opened.
+    TOpenEditors OpenEditors;
 
     TListQuery* Renames = nullptr;
     TListQuery* Variables = nullptr;
