@@ -1,0 +1,99 @@
+#include "SafeRename.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace {
+
+bool flagRefusedForTesting = false;
+
+SafeRename::TMoveResult Failure(int error)
+{
+    return {false, error == EEXIST || error == ENOTEMPTY, qt_error_string(error)};
+}
+
+// Called through syscall: older C libraries have no wrapper, and the kernel is what decides.
+int RenameNoReplace(const QByteArray& oldPath, const QByteArray& newPath)
+{
+    if (flagRefusedForTesting) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(
+        syscall(SYS_renameat2, AT_FDCWD, oldPath.constData(), AT_FDCWD, newPath.constData(), RENAME_NOREPLACE));
+}
+
+// A hard link cannot be made over an existing name; the old name goes once the new one stands.
+SafeRename::TMoveResult MoveFileByLink(const QByteArray& oldPath, const QByteArray& newPath)
+{
+    if (linkat(AT_FDCWD, oldPath.constData(), AT_FDCWD, newPath.constData(), 0) != 0)
+        return Failure(errno);
+    if (unlink(oldPath.constData()) != 0) {
+        const int error = errno;
+        unlink(newPath.constData());
+        return Failure(error);
+    }
+    return {true, false, {}};
+}
+
+// A new empty folder reserves the name; renaming a folder onto an empty folder replaces only
+// that reservation, and fails if anything was put into it meanwhile.
+SafeRename::TMoveResult MoveFolderByReservation(const QByteArray& oldPath, const QByteArray& newPath)
+{
+    if (mkdir(newPath.constData(), 0700) != 0)
+        return Failure(errno);
+    if (rename(oldPath.constData(), newPath.constData()) != 0) {
+        const int error = errno;
+        rmdir(newPath.constData());
+        return Failure(error);
+    }
+    return {true, false, {}};
+}
+
+} // namespace
+
+namespace SafeRename {
+
+TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
+{
+    const QByteArray oldNative = QFile::encodeName(oldPath);
+    const QByteArray newNative = QFile::encodeName(newPath);
+    if (RenameNoReplace(oldNative, newNative) == 0)
+        return {true, false, {}};
+    const int error = errno;
+    // Some file systems (and old kernels) refuse the flag itself; only then take another way.
+    if (error != EINVAL && error != ENOSYS)
+        return Failure(error);
+    struct stat status;
+    if (lstat(oldNative.constData(), &status) != 0)
+        return Failure(errno);
+    return S_ISDIR(status.st_mode) ? MoveFolderByReservation(oldNative, newNative)
+                                   : MoveFileByLink(oldNative, newNative);
+}
+
+bool IsExistingFile(const QString& path)
+{
+    struct stat status;
+    return stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+bool IsExistingFolder(const QString& path)
+{
+    struct stat status;
+    return stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void SetFlagRefusedForTesting(bool refused)
+{
+    flagRefusedForTesting = refused;
+}
+
+} // namespace SafeRename

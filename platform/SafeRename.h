@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Renaming in place without ever replacing what already stands at the new path, and the
+// existence queries the free-name search needs.
+namespace SafeRename {
+
+struct TMoveResult
+{
+    bool Succeeded = false;
+    // The move was refused because something already stands at the new path.
+    bool TargetExists = false;
+    // The system's reason when the move failed.
+    QString Reason;
+};
+
+// Moves the file or folder at oldPath to newPath; refuses when newPath exists, also when it
+// appears at the last moment. Symbolic links are moved themselves, never followed.
+TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath);
+
+// Both follow symbolic links: a link counts as what it points at.
+bool IsExistingFile(const QString& path);
+bool IsExistingFolder(const QString& path);
+
+// Makes every move take the way used where the file system refuses the no-replace flag.
+void SetFlagRefusedForTesting(bool refused);
+
+} // namespace SafeRename
