@@ -1,0 +1,49 @@
+#pragma once
+
+#include "StoreErrors.h"
+
+#include <QString>
+#include <functional>
+
+// The rename of the item named by the store's SourceFileName, in place in its own folder.
+
+struct TRenameResult
+{
+    // False when the confirmation was declined: then nothing at all has changed.
+    bool Confirmed = false;
+    bool Moved = false;
+    // The path the item was given, or was to be given when the move failed.
+    QString Target;
+    // The system's reason when the move failed.
+    QString Reason;
+};
+
+// Receives the confirmation text and answers true to go on.
+using TRenameConfirm = std::function<bool(const QString& text)>;
+
+enum class TRenameMode
+{
+    Move,
+    // Everything but the move: the counters advance in the store, the file system is untouched.
+    DryRun,
+};
+
+// A composed name holds a character that no path may hold.
+class InvalidNameError : public StoreError
+{
+public:
+    using StoreError::StoreError;
+};
+
+// Renames the item after pattern rId. Composition errors and InvalidNameError end it before
+// the confirmation. Once confirmed, the counters stay advanced even if the move fails.
+TRenameResult RenameDropped(int rId, const TRenameConfirm& Confirm, TRenameMode mode = TRenameMode::Move);
+
+// The four lines shown before a rename, and the note on numbering when Sample is taken.
+QString GetRenameConfirmText(const QString& SourceFileName, const QString& Folder, const QString& Sample);
+
+// Folder/BaseExtension, or the first of "Base (1)", "Base (2)", ... that no file or folder holds.
+QString GetFreeRenameTarget(const QString& Folder, const QString& Base, const QString& Extension);
+
+// Called with the target path right before every move attempt; tests create the target there.
+void SetBeforeMoveForTesting(std::function<void(const QString& target)> beforeMove);
