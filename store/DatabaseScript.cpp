@@ -37,6 +37,8 @@ const QStringList& DatabaseInitializeStatements()
                        "tId INTEGER, "
                        "Data TEXT, "
                        "vId INTEGER);"),
+        // Composition looks up the parts of one pattern for every sample it draws.
+        QStringLiteral("CREATE INDEX PatternsTable_rId_Sort ON PatternsTable (rId, Sort);"),
         QStringLiteral("INSERT INTO TypeTable (Type, Name) VALUES "
                        "(1, '📄 元ファイル名'), "
                        "(2, '𝗔 文字列'), "
