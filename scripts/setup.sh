@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick unzip
     desktop-file-utils shared-mime-info libxml2-utils
+    rename
     fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
 )
 
