@@ -30,6 +30,18 @@ public:
         m_editors.erase(std::remove(m_editors.begin(), m_editors.end(), editor), m_editors.end());
     }
     const std::vector<IPatternEditor*>& All() const { return m_editors; }
+    bool Contains(const IPatternEditor* editor) const
+    {
+        return std::find(m_editors.begin(), m_editors.end(), editor) != m_editors.end();
+    }
+    // The editor of the stored pattern rId, or null; there is at most one.
+    IPatternEditor* ForPattern(int rId) const
+    {
+        const auto found = std::find_if(m_editors.begin(), m_editors.end(), [rId](const IPatternEditor* editor) {
+            return editor->SelectedRenameId() == rId;
+        });
+        return found == m_editors.end() ? nullptr : *found;
+    }
 
 private:
     std::vector<IPatternEditor*> m_editors;

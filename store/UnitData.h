@@ -38,6 +38,16 @@ public:
     QString GetPatternSample(int rId);
     QString GetPattern(int rId);
 
+    // Maintenance of patterns and variables. PatternDelete and the reorders refresh the lists;
+    // the others leave that to the caller.
+    bool PatternEditCloseQuery();
+    bool PatternDelete(int rId);
+    int PatternDuplicate(int rId);
+    bool VariableUses(int vId);
+    bool VariableDelete(int vId);
+    void RenamesOrderMove(int SourceId, int DestId);
+    void VariableOrderMove(int SourceId, int DestId);
+
     // Full path of the item most recently dragged onto the main window.
     QString SourceFileName;
     // The run-time date and time that date-time parts without a value show.
