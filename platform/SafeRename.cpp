@@ -91,6 +91,12 @@ bool IsExistingFolder(const QString& path)
     return stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool IsExistingItem(const QString& path)
+{
+    struct stat status;
+    return stat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
 void SetFlagRefusedForTesting(bool refused)
 {
     flagRefusedForTesting = refused;

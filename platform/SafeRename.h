@@ -19,9 +19,11 @@ struct TMoveResult
 // appears at the last moment. Symbolic links are moved themselves, never followed.
 TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath);
 
-// Both follow symbolic links: a link counts as what it points at.
+// These follow symbolic links: a link counts as what it points at.
 bool IsExistingFile(const QString& path);
 bool IsExistingFolder(const QString& path);
+// A file or a folder, asked at once: the free-name search asks this for every candidate.
+bool IsExistingItem(const QString& path);
 
 // Makes every move take the way used where the file system refuses the no-replace flag.
 void SetFlagRefusedForTesting(bool refused);

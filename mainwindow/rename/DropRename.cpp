@@ -18,11 +18,6 @@ struct TFreeTarget
     int Count;
 };
 
-bool IsTaken(const QString& path)
-{
-    return SafeRename::IsExistingFile(path) || SafeRename::IsExistingFolder(path);
-}
-
 // The number goes between base and extension; Count 0 is the name without a number.
 TFreeTarget FindFreeTarget(const QString& folder, const QString& base, const QString& extension, int firstCount)
 {
@@ -30,7 +25,7 @@ TFreeTarget FindFreeTarget(const QString& folder, const QString& base, const QSt
     for (int count = firstCount;; ++count) {
         const QString path
             = count == 0 ? stem + extension : stem + QStringLiteral(" (") + QString::number(count) + u')' + extension;
-        if (!IsTaken(path))
+        if (!SafeRename::IsExistingItem(path))
             return {path, count};
     }
 }
@@ -57,7 +52,7 @@ QString GetRenameConfirmText(const QString& SourceFileName, const QString& Folde
         + lineBreak + QStringLiteral("ドロップ") + kind + QStringLiteral("： ") + PathPieces::Name(SourceFileName)
         + lineBreak + QStringLiteral("パターン組合結果： ") + Sample;
     // The item itself counts: renaming it to its own name gives it a number.
-    if (IsTaken(PathPieces::ParentPath(SourceFileName) + Sample))
+    if (SafeRename::IsExistingItem(PathPieces::ParentPath(SourceFileName) + Sample))
         text += lineBreak + lineBreak
             + QStringLiteral("※ すでに同じ名前がある場合、変更後の名前に括弧付きの数値を付加します。");
     return text;
@@ -71,7 +66,7 @@ TRenameResult RenameDropped(int rId, const TRenameConfirm& Confirm, TRenameMode 
     CheckComposedName(sample);
     // The extension is the one the user confirmed; the rest comes from the composition after it.
     const QString extension = PathPieces::Extension(sample);
-    if (!Confirm(GetRenameConfirmText(source, folder, sample)))
+    if (Confirm && !Confirm(GetRenameConfirmText(source, folder, sample)))
         return {};
 
     const QString pattern = DataBase->GetPattern(rId);

@@ -18,7 +18,8 @@ struct TRenameResult
     QString Reason;
 };
 
-// Receives the confirmation text and answers true to go on.
+// Receives the confirmation text and answers true to go on. An empty call-out goes on
+// without asking, and the text is not built.
 using TRenameConfirm = std::function<bool(const QString& text)>;
 
 enum class TRenameMode

@@ -152,6 +152,7 @@ void TestSafeRename::existence()
 
     QCOMPARE(SafeRename::IsExistingFile(dir.filePath(name)), file);
     QCOMPARE(SafeRename::IsExistingFolder(dir.filePath(name)), folder);
+    QCOMPARE(SafeRename::IsExistingItem(dir.filePath(name)), file || folder);
 }
 
 QTEST_GUILESS_MAIN(TestSafeRename)
