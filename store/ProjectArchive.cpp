@@ -1,0 +1,157 @@
+#include "ProjectArchive.h"
+
+#include "StoreErrors.h"
+
+#include <memory>
+#include <zip.h>
+
+namespace {
+
+[[noreturn]] void Fail(const QString& what, zip_error_t* error)
+{
+    throw StoreError(what + QStringLiteral(": ") + QString::fromLocal8Bit(zip_error_strerror(error)));
+}
+
+[[noreturn]] void Fail(const QString& what)
+{
+    throw StoreError(what);
+}
+
+struct ErrorGuard
+{
+    zip_error_t Error;
+    ErrorGuard() { zip_error_init(&Error); }
+    ~ErrorGuard() { zip_error_fini(&Error); }
+};
+
+struct SourceUnref
+{
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+using SourcePtr = std::unique_ptr<zip_source_t, SourceUnref>;
+
+struct ArchiveDiscard
+{
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ArchivePtr = std::unique_ptr<zip_t, ArchiveDiscard>;
+
+struct FileClose
+{
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using FilePtr = std::unique_ptr<zip_file_t, FileClose>;
+
+QByteArray SourceBytes(zip_source_t* source)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(source, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
+        Fail(QStringLiteral("The archive has no size"), zip_source_error(source));
+    if (zip_source_open(source) < 0)
+        Fail(QStringLiteral("The archive cannot be read back"), zip_source_error(source));
+    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t read = zip_source_read(source, bytes.data(), stat.size);
+    zip_source_close(source);
+    if (read != zip_int64_t(stat.size))
+        Fail(QStringLiteral("The archive cannot be read back"), zip_source_error(source));
+    return bytes;
+}
+
+} // namespace
+
+namespace ProjectArchive {
+
+QByteArray Write(const std::vector<Entry>& entries, const QDateTime& modified)
+{
+    ErrorGuard guard;
+    SourcePtr output(zip_source_buffer_create(nullptr, 0, 0, &guard.Error));
+    if (!output)
+        Fail(QStringLiteral("The archive cannot be created"), &guard.Error);
+    ArchivePtr archive(zip_open_from_source(output.get(), ZIP_TRUNCATE, &guard.Error));
+    if (!archive)
+        Fail(QStringLiteral("The archive cannot be created"), &guard.Error);
+    // The archive now owns one reference; ours keeps the bytes after it is closed.
+    zip_source_keep(output.get());
+
+    const time_t time = modified.toSecsSinceEpoch();
+    for (const Entry& entry : entries) {
+        // The entry's bytes stay in `entries` until the archive is closed below.
+        zip_source_t* data = zip_source_buffer(archive.get(), entry.Data.constData(), entry.Data.size(), 0);
+        if (!data)
+            Fail(entry.Name, zip_get_error(archive.get()));
+        const zip_int64_t index = zip_file_add(archive.get(), entry.Name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(data);
+            Fail(entry.Name, zip_get_error(archive.get()));
+        }
+        if (zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0
+            || zip_file_set_mtime(archive.get(), zip_uint64_t(index), time, 0) < 0)
+            Fail(entry.Name, zip_get_error(archive.get()));
+    }
+    if (zip_close(archive.get()) < 0)
+        Fail(QStringLiteral("The archive cannot be written"), zip_get_error(archive.get()));
+    archive.release(); // zip_close freed it
+    return SourceBytes(output.get());
+}
+
+TReader::TReader(QByteArray bytes)
+    : m_bytes(std::move(bytes))
+{
+    ErrorGuard guard;
+    SourcePtr source(zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &guard.Error));
+    if (!source)
+        Fail(QStringLiteral("The archive cannot be opened"), &guard.Error);
+    m_zip = zip_open_from_source(source.get(), ZIP_RDONLY, &guard.Error);
+    if (!m_zip)
+        Fail(QStringLiteral("The file is not a ZIP archive"), &guard.Error);
+    source.release(); // the archive owns it now
+}
+
+TReader::~TReader()
+{
+    zip_discard(m_zip);
+}
+
+QByteArray TReader::ReadEntry(const QString& name) const
+{
+    const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0)
+        Fail(QStringLiteral("The archive has no entry ") + name);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) < 0)
+        Fail(name, zip_get_error(m_zip));
+    const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    if ((stat.valid & needed) != needed)
+        Fail(QStringLiteral("The entry is incomplete: ") + name);
+    if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
+        Fail(QStringLiteral("Unsupported compression method in ") + name);
+    if (stat.encryption_method != ZIP_EM_NONE)
+        Fail(QStringLiteral("The entry is encrypted: ") + name);
+    if (stat.size > zip_uint64_t(MaxEntrySize))
+        Fail(QStringLiteral("The entry is too large: ") + name);
+
+    FilePtr file(zip_fopen_index(m_zip, zip_uint64_t(index), 0));
+    if (!file)
+        Fail(name, zip_get_error(m_zip));
+    // libzip does not hold the inflated bytes to the declared size, and it checks the CRC only
+    // when the last byte has been read: nothing is used before the loop ends cleanly.
+    QByteArray content;
+    char chunk[64 * 1024];
+    for (;;) {
+        const zip_int64_t read = zip_fread(file.get(), chunk, sizeof chunk);
+        if (read < 0)
+            Fail(name, zip_file_get_error(file.get()));
+        if (read == 0)
+            break;
+        if (zip_uint64_t(content.size()) + zip_uint64_t(read) > stat.size)
+            Fail(QStringLiteral("The entry is longer than declared: ") + name);
+        content.append(chunk, qsizetype(read));
+    }
+    if (zip_uint64_t(content.size()) != stat.size)
+        Fail(QStringLiteral("The entry is shorter than declared: ") + name);
+    return content;
+}
+
+} // namespace ProjectArchive

@@ -1,0 +1,294 @@
+// Saving the store to a project file and loading it back.
+#include "ProjectFile.h"
+
+#include "Clock.h"
+#include "ExeVersion.h"
+#include "PathPieces.h"
+#include "ProjectArchive.h"
+#include "SqlExec.h"
+#include "StoreErrors.h"
+#include "TableDocument.h"
+#include "UnitData.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringDecoder>
+#include <optional>
+
+namespace {
+
+const QString InformationEntry = QStringLiteral("Information.dat");
+// Spelled with a v: files in circulation carry this name, so reader and writer keep it.
+const QString VariablesEntry = QStringLiteral("VariavlesTable.xml");
+const QString RenamesEntry = QStringLiteral("RenamesTable.xml");
+const QString PatternsEntry = QStringLiteral("PatternsTable.xml");
+
+const QString VersionName = QStringLiteral("Tarvolin Version");
+const QString SchemaName = QStringLiteral("Schema Version");
+
+// No sound project file comes near this; the whole file is held in memory while it loads.
+constexpr qint64 MaxFileSize = 4 * ProjectArchive::MaxEntrySize;
+
+QString VersionText(const TExeVersion& version)
+{
+    return QString::asprintf("%d.%d.%d", version.Major, version.Minor, version.Release);
+}
+
+// ---- the header entry
+
+QByteArray EncodeInformation(const TExeVersion& version)
+{
+    const QString text = VersionName + u'=' + VersionText(version) + QStringLiteral("\r\n") + SchemaName + u'='
+        + QString::number(ProjectFile::SchemaVersion) + QStringLiteral("\r\n");
+    return text.toLatin1();
+}
+
+QString DecodeText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringConverter::Utf16BE)(bytes.mid(2));
+    // Without a byte-order mark the text is in the system's 8-bit encoding.
+    return QString::fromLocal8Bit(bytes);
+}
+
+// Lines end at CR LF, at a lone CR or at a lone LF.
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+// The value of the first line whose name matches without regard to letter case.
+std::optional<QString> InformationValue(const QStringList& lines, const QString& name)
+{
+    for (const QString& line : lines) {
+        const qsizetype separator = line.indexOf(u'=');
+        if (separator >= 0 && QStringView(line).left(separator).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(separator + 1);
+    }
+    return std::nullopt;
+}
+
+int SchemaVersionOf(const QStringList& lines)
+{
+    const std::optional<QString> text = InformationValue(lines, SchemaName);
+    if (!text)
+        return 0;
+    bool ok = false;
+    const int version = text->toInt(&ok, 10);
+    if (!ok)
+        throw StoreError(QStringLiteral("The schema version is not a number: ") + *text);
+    return version;
+}
+
+QString SchemaWarning(const QString& fileName, const QStringList& lines)
+{
+    return QStringList {
+        QStringLiteral("%1 は、新しいバージョンで作成されたファイルです。").arg(PathPieces::Name(fileName)),
+        QStringLiteral("新しい機能の情報が失われる可能性があります。"),
+        QStringLiteral("実行中のバージョン ") + VersionText(GetExeVersion()),
+        QStringLiteral("作成したバージョン ") + InformationValue(lines, VersionName).value_or(QString()),
+    }
+        .join(QStringLiteral("\r\n"));
+}
+
+// ---- the table documents
+
+QByteArray WriteTableDocument(const QString& tableName, QSqlQuery& query)
+{
+    query.setForwardOnly(true);
+    ExecOrThrow(query, QStringLiteral("SELECT * FROM %1 ORDER BY Sort;").arg(tableName));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TableDocument::Write(query, tableName, &buffer);
+    query.finish();
+    return buffer.data();
+}
+
+TTableDocument ReadTableDocument(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return TableDocument::Read(&buffer);
+}
+
+// How a loader binds one column: integers NULL → 0, Name NULL → empty text, Data NULL stays NULL.
+enum class Binding
+{
+    Integer,
+    Name,
+    Data,
+};
+
+struct LoaderColumn
+{
+    QString Name;
+    Binding How;
+};
+
+// Inserts all rows of the document with one batched execution; a document without rows
+// executes nothing. The rows of one table go in together or not at all.
+void InsertRows(QSqlDatabase database, const TTableDocument& document, const QString& statement,
+                const std::vector<LoaderColumn>& columns)
+{
+    std::vector<int> indexes;
+    for (const LoaderColumn& column : columns) {
+        const int index = document.ColumnIndex(column.Name);
+        const auto wanted
+            = column.How == Binding::Integer ? TTableDocument::ColumnType::Int32 : TTableDocument::ColumnType::WideMemo;
+        if (index < 0 || document.Columns[size_t(index)].DataType != wanted)
+            throw StoreError(QStringLiteral("The document has no column ") + column.Name);
+        indexes.push_back(index);
+    }
+    if (document.Rows.empty())
+        return;
+
+    // Declared as text, so that a batch whose values are all NULL still has a type.
+    const QVariant nullText(QMetaType::fromType<QString>());
+    std::vector<QVariantList> values(columns.size());
+    for (const std::vector<QVariant>& row : document.Rows) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const QVariant& value = row[size_t(indexes[c])];
+            switch (columns[c].How) {
+            case Binding::Integer:
+                values[c] << (value.isNull() ? QVariant(0) : value);
+                break;
+            case Binding::Name:
+                values[c] << (value.isNull() ? QVariant(QStringLiteral("")) : value);
+                break;
+            case Binding::Data:
+                values[c] << (value.isNull() ? nullText : value);
+                break;
+            }
+        }
+    }
+
+    QSqlQuery query(database);
+    if (!query.prepare(statement))
+        throw DatabaseError(query.lastError().text());
+    for (size_t c = 0; c < columns.size(); ++c)
+        query.bindValue(u':' + columns[c].Name, values[c]);
+    if (!database.transaction())
+        throw DatabaseError(QStringLiteral("A transaction cannot start"));
+    try {
+        ExecBatchOrThrow(query);
+    } catch (...) {
+        database.rollback();
+        throw;
+    }
+    if (!database.commit())
+        throw DatabaseError(QStringLiteral("A transaction cannot be committed"));
+}
+
+void InsertVariablesRows(QSqlDatabase database, const TTableDocument& document)
+{
+    InsertRows(database, document,
+               QStringLiteral("INSERT INTO VariablesTable(vId, Sort, Name, Type, Data) VALUES (:vId, :Sort, :Name, "
+                              ":Type, :Data)"),
+               {{QStringLiteral("vId"), Binding::Integer},
+                {QStringLiteral("Sort"), Binding::Integer},
+                {QStringLiteral("Name"), Binding::Name},
+                {QStringLiteral("Type"), Binding::Integer},
+                {QStringLiteral("Data"), Binding::Data}});
+}
+
+void InsertRenamesRows(QSqlDatabase database, const TTableDocument& document)
+{
+    InsertRows(database, document,
+               QStringLiteral("INSERT INTO RenamesTable(rId, Sort, Name) VALUES (:rId, :Sort, :Name)"),
+               {{QStringLiteral("rId"), Binding::Integer},
+                {QStringLiteral("Sort"), Binding::Integer},
+                {QStringLiteral("Name"), Binding::Name}});
+}
+
+void InsertPatternsRows(QSqlDatabase database, const TTableDocument& document)
+{
+    InsertRows(database, document,
+               QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId) VALUES (:rId, :Sort, :tId, "
+                              ":Data, :vId)"),
+               {{QStringLiteral("rId"), Binding::Integer},
+                {QStringLiteral("Sort"), Binding::Integer},
+                {QStringLiteral("tId"), Binding::Integer},
+                {QStringLiteral("Data"), Binding::Data},
+                {QStringLiteral("vId"), Binding::Integer}});
+}
+
+QByteArray ReadWholeFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoreError(file.errorString());
+    const QByteArray bytes = file.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize)
+        throw StoreError(QStringLiteral("The file is too large"));
+    if (file.error() != QFileDevice::NoError)
+        throw StoreError(file.errorString());
+    return bytes;
+}
+
+} // namespace
+
+void TDataBase::SaveToFile(const QString& FileName)
+{
+    // The whole archive is built in memory and then replaces the file in one rename, so a
+    // failure at any step leaves the previous project as it was.
+    std::vector<ProjectArchive::Entry> entries;
+    entries.push_back({InformationEntry, EncodeInformation(GetExeVersion())});
+    {
+        QSqlQuery query(Connection());
+        entries.push_back({VariablesEntry, WriteTableDocument(QStringLiteral("VariablesTable"), query)});
+        entries.push_back({RenamesEntry, WriteTableDocument(QStringLiteral("RenamesTable"), query)});
+        entries.push_back({PatternsEntry, WriteTableDocument(QStringLiteral("PatternsTable"), query)});
+    }
+    const QByteArray archive = ProjectArchive::Write(entries, Clock::Now());
+
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw StoreError(file.errorString());
+    if (file.write(archive) != archive.size() || !file.commit())
+        throw StoreError(file.errorString());
+    Modified = false;
+}
+
+bool TDataBase::LoadFromFile(const QString& FileName)
+{
+    DatabaseInitialize();
+    bool loaded = false;
+    try {
+        const ProjectArchive::TReader archive(ReadWholeFile(FileName));
+        const QStringList information = SplitLines(DecodeText(archive.ReadEntry(InformationEntry)));
+        if (SchemaVersionOf(information) > ProjectFile::SchemaVersion)
+            ShowInformation(SchemaWarning(FileName, information));
+        const QSqlDatabase database = Connection();
+        InsertVariablesRows(database, ReadTableDocument(archive.ReadEntry(VariablesEntry)));
+        InsertRenamesRows(database, ReadTableDocument(archive.ReadEntry(RenamesEntry)));
+        InsertPatternsRows(database, ReadTableDocument(archive.ReadEntry(PatternsEntry)));
+        loaded = true;
+    } catch (...) {
+        // Whatever went wrong, the user learns only that the file could not be handled; the
+        // tables loaded before the failure stay.
+        ShowInformation(ProjectFile::LoadFailedMessage);
+    }
+    Modified = false;
+    RefreshTarvolinDB();
+    return loaded;
+}

@@ -1,0 +1,401 @@
+#include "Clock.h"
+#include "ProjectArchive.h"
+#include "StoreErrors.h"
+#include "UnitData.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+
+namespace {
+
+const QString LoadFailed = QStringLiteral("ファイルを正しく扱えませんでした。");
+
+bool Exec(TDataBase& db, const QString& sql)
+{
+    QSqlQuery query(db.Connection());
+    return query.exec(sql);
+}
+
+// Every row of a SELECT, values separated by "|", rows by ";".
+QString Dump(TDataBase& db, const QString& sql)
+{
+    QSqlQuery query(db.Connection());
+    if (!query.exec(sql))
+        return QStringLiteral("error");
+    QStringList rows;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values << query.value(i).toString();
+        rows << values.join(u'|');
+    }
+    return rows.join(u';');
+}
+
+// Row counts of variables, patterns and parts, as "v/r/p".
+QString Counts(TDataBase& db)
+{
+    return Dump(db,
+                QStringLiteral("SELECT (SELECT count(*) FROM VariablesTable) || '/' || (SELECT count(*) FROM "
+                               "RenamesTable) || '/' || (SELECT count(*) FROM PatternsTable)"));
+}
+
+void FillSample(TDataBase& db)
+{
+    QVERIFY(Exec(db,
+                 QStringLiteral("INSERT INTO VariablesTable(vId, Sort, Name, Type, Data) VALUES "
+                                "(4, 2, '😀変数', 2, NULL), (7, 1, '', 4, '0'), (2, 3, 'n', 2, '')")));
+    QVERIFY(Exec(db, QStringLiteral("INSERT INTO RenamesTable(rId, Sort, Name) VALUES (5, 9, 'B😀'), (3, 4, 'A')")));
+    QVERIFY(Exec(db,
+                 QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId) VALUES "
+                                "(5, 1, 2, 'x', 0), (5, 2, 3, NULL, 4), (3, 1, 1, NULL, 0)")));
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// ---- hand-made archives, for what the program's own writer never produces
+
+struct FixtureEntry
+{
+    QByteArray Name;
+    QByteArray Data;
+    quint16 Method = 0; // 0 stored, 8 deflated, anything else written as stored bytes
+    std::optional<quint32> Crc;
+    std::optional<quint32> Size;
+};
+
+quint32 Crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+QByteArray Zip(const QList<FixtureEntry>& entries)
+{
+    QByteArray out, directory;
+    auto put16 = [](QByteArray& to, quint32 v) { to.append(char(v & 0xFF)).append(char(v >> 8 & 0xFF)); };
+    auto put32 = [&](QByteArray& to, quint32 v) {
+        put16(to, v & 0xFFFF);
+        put16(to, v >> 16);
+    };
+    for (const FixtureEntry& entry : entries) {
+        // qCompress gives a size prefix and a zlib wrapper around the raw deflate stream.
+        const QByteArray data = entry.Method == 8 ? qCompress(entry.Data).mid(6).chopped(4) : entry.Data;
+        const quint32 offset = quint32(out.size());
+        auto header = [&](QByteArray& to) {
+            put16(to, 20);
+            put16(to, 0);
+            put16(to, entry.Method);
+            put16(to, 0);
+            put16(to, 0x21); // 1980-01-01
+            put32(to, entry.Crc.value_or(Crc32(entry.Data)));
+            put32(to, quint32(data.size()));
+            put32(to, entry.Size.value_or(quint32(entry.Data.size())));
+            put16(to, quint32(entry.Name.size()));
+            put16(to, 0);
+        };
+        put32(out, 0x04034b50);
+        header(out);
+        out += entry.Name + data;
+        put32(directory, 0x02014b50);
+        put16(directory, 20);
+        header(directory);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put32(directory, 0);
+        put32(directory, offset);
+        directory += entry.Name;
+    }
+    const quint32 directoryOffset = quint32(out.size());
+    out += directory;
+    put32(out, 0x06054b50);
+    put32(out, 0);
+    put16(out, quint32(entries.size()));
+    put16(out, quint32(entries.size()));
+    put32(out, quint32(directory.size()));
+    put32(out, directoryOffset);
+    put16(out, 0);
+    return out;
+}
+
+} // namespace
+
+class TestProjectFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void roundTripKeepsIdsOrderAndValues();
+    void independentToolsReadTheArchive();
+    void loads_data();
+    void loads();
+    void failedSaveKeepsTheOldFile();
+    void unwritableFolderKeepsTheOldFile();
+
+private:
+    QString Load(const QByteArray& bytes, const QString& name = QStringLiteral("project.tvx"));
+
+    QTemporaryDir m_dir;
+    QList<FixtureEntry> m_sample; // the entries the program writes for FillSample
+    std::unique_ptr<TDataBase> m_db;
+    QStringList m_shown;
+};
+
+void TestProjectFile::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    Clock::SetNowForTesting([] { return QDateTime(QDate(2024, 7, 12), QTime(22, 59, 0)); });
+    TDataBase source(QStringLiteral("source"));
+    FillSample(source);
+    const QString path = m_dir.filePath(QStringLiteral("sample.tvx"));
+    source.SaveToFile(path);
+    const ProjectArchive::TReader archive(ReadFile(path));
+    for (const char* name : {"Information.dat", "VariavlesTable.xml", "RenamesTable.xml", "PatternsTable.xml"})
+        m_sample << FixtureEntry {name, archive.ReadEntry(QString::fromLatin1(name))};
+}
+
+void TestProjectFile::init()
+{
+    m_shown.clear();
+    m_db = std::make_unique<TDataBase>(QString::fromLatin1(QTest::currentTestFunction()));
+    m_db->InformationHandler = [this](const QString& text) { m_shown << text; };
+}
+
+void TestProjectFile::cleanup()
+{
+    m_db.reset();
+}
+
+// Loads the bytes as a project file (none at all for a null array); returns the table counts.
+QString TestProjectFile::Load(const QByteArray& bytes, const QString& name)
+{
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    if (!bytes.isNull() && !WriteFile(path, bytes))
+        return QStringLiteral("unwritten");
+    m_db->Modified = true;
+    const bool loaded = m_db->LoadFromFile(path);
+    return Counts(*m_db) + (loaded ? QString() : QStringLiteral(" failed"));
+}
+
+void TestProjectFile::roundTripKeepsIdsOrderAndValues()
+{
+    FillSample(*m_db);
+    m_db->Modified = true;
+    const QString path = m_dir.filePath(QStringLiteral("round.tvx"));
+    QVERIFY(WriteFile(path, QByteArray(100000, 'x'))); // saving replaces whatever was there
+    m_db->SaveToFile(path);
+    QVERIFY(!m_db->Modified);
+
+    TDataBase loaded(QStringLiteral("loaded"));
+    loaded.Modified = true;
+    QVERIFY(loaded.LoadFromFile(path));
+    QVERIFY(!loaded.Modified);
+    QCOMPARE(Dump(loaded,
+                  QStringLiteral("SELECT vId, Sort, quote(Name), Type, quote(Data) FROM VariablesTable ORDER BY Sort")),
+             QStringLiteral("7|1|''|4|'0';4|2|'😀変数'|2|NULL;2|3|'n'|2|''"));
+    QCOMPARE(Dump(loaded, QStringLiteral("SELECT rId, Sort, Name FROM RenamesTable ORDER BY Sort")),
+             QStringLiteral("3|4|A;5|9|B😀"));
+    QCOMPARE(Dump(loaded, QStringLiteral("SELECT rId, Sort, tId, quote(Data), vId FROM PatternsTable ORDER BY rowid")),
+             QStringLiteral("5|1|2|'x'|0;3|1|1|NULL|0;5|2|3|NULL|4"));
+    // The lists show the loaded rows, and new rows continue after the highest loaded ids.
+    QCOMPARE(loaded.Renames->rowCount(), 2);
+    QCOMPARE(loaded.Variables->FieldValue(QStringLiteral("Data")).toString(), QStringLiteral("0"));
+    QVERIFY(Exec(loaded, QStringLiteral("INSERT INTO RenamesTable(Name) VALUES ('new')")));
+    QVERIFY(Exec(loaded, QStringLiteral("INSERT INTO VariablesTable(Name, Type) VALUES ('new', 2)")));
+    QCOMPARE(Dump(loaded,
+                  QStringLiteral("SELECT rId, Sort FROM RenamesTable WHERE Name = 'new' UNION ALL "
+                                 "SELECT vId, Sort FROM VariablesTable WHERE Name = 'new'")),
+             QStringLiteral("6|6;8|8"));
+}
+
+void TestProjectFile::independentToolsReadTheArchive()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("python3 is not installed");
+    const QString path = m_dir.filePath(QStringLiteral("empty.tvx"));
+    m_db->SaveToFile(path);
+    const char* script = R"(
+import struct, sys, zipfile, xml.etree.ElementTree as ET
+raw = open(sys.argv[1], 'rb').read()
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for i in z.infolist():
+        local_flags = struct.unpack_from('<H', raw, i.header_offset + 6)[0]
+        data = z.read(i)
+        if i.filename.endswith('.xml'):
+            root = ET.fromstring(data)
+            content = '%s %d rows' % (root.tag, len(root.findall('./Manager/TableList/Table/RowList/Row')))
+        else:
+            content = repr(data)
+        print(i.filename, i.compress_type, i.flag_bits & 8, local_flags & 8, i.extract_version, i.date_time, content)
+)";
+    QProcess process;
+    process.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.readAllStandardOutput(),
+             QByteArray("Information.dat 8 0 0 20 (2024, 7, 12, 22, 59, 0) "
+                        "b'Tarvolin Version=1.0.0\\r\\nSchema Version=1\\r\\n'\n"
+                        "VariavlesTable.xml 8 0 0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"
+                        "RenamesTable.xml 8 0 0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"
+                        "PatternsTable.xml 8 0 0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"));
+
+    QVERIFY(Load(ReadFile(path)) == QStringLiteral("0/0/0"));
+    QCOMPARE(m_shown, QStringList());
+}
+
+void TestProjectFile::loads_data()
+{
+    QTest::addColumn<QByteArray>("file"); // a null array: no file at all
+    QTest::addColumn<QString>("counts"); // variables/patterns/parts after the load
+    QTest::addColumn<QStringList>("shown");
+
+    const QList<FixtureEntry>& sample = m_sample;
+    const QStringList failed {LoadFailed};
+    auto with = [&](int index, const std::function<void(FixtureEntry&)>& change) {
+        QList<FixtureEntry> entries = sample;
+        change(entries[index]);
+        return Zip(entries);
+    };
+    auto editXml = [&](int index, const QString& pattern, const QByteArray& replacement) {
+        return with(index, [&](FixtureEntry& entry) {
+            const QRegularExpressionMatch match = QRegularExpression(pattern).match(QString::fromUtf8(entry.Data));
+            entry.Data.replace(match.capturedStart(), match.capturedLength(), replacement);
+        });
+    };
+    auto header = [&](const QByteArray& text) { return with(0, [&](FixtureEntry& entry) { entry.Data = text; }); };
+    const QString newer = QStringLiteral("project.tvx は、新しいバージョンで作成されたファイルです。\r\n"
+                                         "新しい機能の情報が失われる可能性があります。\r\n"
+                                         "実行中のバージョン 1.0.0\r\n"
+                                         "作成したバージョン ");
+
+    QTest::newRow("stored entries") << Zip(sample) << "3/2/3" << QStringList();
+    QTest::newRow("names in capitals, deflated") << [&] {
+        QList<FixtureEntry> entries = sample;
+        for (FixtureEntry& entry : entries) {
+            entry.Name = entry.Name.toUpper();
+            entry.Method = 8;
+        }
+        return Zip(entries);
+    }() << "3/2/3" << QStringList();
+    QTest::newRow("no schema line") << header("Tarvolin Version=9.0.0\r\n") << "3/2/3" << QStringList();
+    QTest::newRow("schema 0") << header("Schema Version=0") << "3/2/3" << QStringList();
+    QTest::newRow("line without separator")
+        << header("Schema Version 2\r\nSchema Version=1\r\n") << "3/2/3" << QStringList();
+    QTest::newRow("schema 2") << header("Tarvolin Version=2.5.1\r\nSchema Version=2\r\n") << "3/2/3"
+                              << QStringList {newer + "2.5.1"};
+    QTest::newRow("schema 2 without program version") << header("Schema Version=2") << "3/2/3" << QStringList {newer};
+    const QString utf16 = QStringLiteral("tarvolin version=3.0\rSCHEMA VERSION=2\rSchema Version=1");
+    QTest::newRow("schema 2, UTF-16 with lone CR, first match wins")
+        << header("\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)) << "3/2/3"
+        << QStringList {newer + "3.0"};
+    QTest::newRow("schema 2, UTF-8 mark and LF")
+        << header("\xEF\xBB\xBFSchema Version=2\nTarvolin Version=é") << "3/2/3" << QStringList {newer + "é"};
+
+    QTest::newRow("no file") << QByteArray() << "0/0/0 failed" << failed;
+    QTest::newRow("empty file") << QByteArray("") << "0/0/0 failed" << failed;
+    QTest::newRow("not a ZIP") << QByteArray("Tarvolin Version=1.0.0\r\n") << "0/0/0 failed" << failed;
+    QTest::newRow("missing entry") << Zip(sample.mid(0, 3)) << "3/2/0 failed" << failed;
+    QTest::newRow("variables entry named after the table")
+        << with(1, [](FixtureEntry& entry) { entry.Name = "VariablesTable.xml"; }) << "0/0/0 failed" << failed;
+    QTest::newRow("CRC mismatch") << with(2, [](FixtureEntry& entry) { entry.Crc = 1234; }) << "3/0/0 failed" << failed;
+    QTest::newRow("unsupported method") << with(3, [](FixtureEntry& entry) { entry.Method = 12; }) << "3/2/0 failed"
+                                        << failed;
+    QTest::newRow("declared size over the cap")
+        << with(0, [](FixtureEntry& entry) { entry.Size = 300 * 1024 * 1024; }) << "0/0/0 failed" << failed;
+    QTest::newRow("inflates beyond its declared size") << with(1, [](FixtureEntry& entry) {
+        entry.Method = 8;
+        entry.Size = 10;
+    }) << "0/0/0 failed" << failed;
+    QTest::newRow("bad schema number") << header("Schema Version=1a\r\n") << "0/0/0 failed" << failed;
+    QTest::newRow("broken XML") << with(2, [](FixtureEntry& entry) { entry.Data.chop(8); }) << "3/0/0 failed" << failed;
+    QTest::newRow("missing column") << editXml(3, QStringLiteral("<Column Name=\"vId\"[^>]*>"), "") << "3/2/0 failed"
+                                    << failed;
+    QTest::newRow("bad hex") << editXml(1, QStringLiteral("CDATA\\[[0-9A-F]{4}"), "CDATA[3D0Z") << "0/0/0 failed"
+                             << failed;
+    QTest::newRow("part whose pattern is missing")
+        << editXml(3, QStringLiteral("rId=\"5\""), "rId=\"99\"") << "3/2/0 failed" << failed;
+    QTest::newRow("variable of an unknown type")
+        << editXml(1, QStringLiteral("Type=\"2\""), "Type=\"9\"") << "0/0/0 failed" << failed;
+}
+
+void TestProjectFile::loads()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, counts);
+    QFETCH(QStringList, shown);
+    QCOMPARE(Load(file), counts);
+    QCOMPARE(m_shown, shown);
+    QVERIFY(!m_db->Modified);
+    QCOMPARE(QString::number(m_db->Renames->rowCount()), counts.section(u'/', 1, 1).section(u' ', 0, 0));
+}
+
+void TestProjectFile::failedSaveKeepsTheOldFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("kept.tvx"));
+    FillSample(*m_db);
+    m_db->SaveToFile(path);
+    const QByteArray before = ReadFile(path);
+    QVERIFY(Exec(*m_db, QStringLiteral("INSERT INTO RenamesTable(Name) VALUES ('unsaved')")));
+    m_db->Modified = true;
+
+    // The last table cannot be read: the archive is never finished.
+    QVERIFY(Exec(*m_db, QStringLiteral("DROP TABLE PatternsTable")));
+    QVERIFY_THROWS_EXCEPTION(StoreError, m_db->SaveToFile(path));
+    QCOMPARE(ReadFile(path), before);
+    QVERIFY(m_db->Modified);
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("kept*")}, QDir::Files | QDir::Hidden),
+             QStringList {QStringLiteral("kept.tvx")});
+}
+
+void TestProjectFile::unwritableFolderKeepsTheOldFile()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/kept.tvx");
+    m_db->SaveToFile(path);
+    const QByteArray before = ReadFile(path);
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const bool stillWritable
+        = QFileInfo(folder).isWritable() && QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly);
+    if (stillWritable) {
+        QFile::remove(folder + QStringLiteral("/probe"));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QSKIP("folder permissions do not bind this user");
+    }
+    FillSample(*m_db);
+    m_db->Modified = true;
+    QVERIFY_THROWS_EXCEPTION(StoreError, m_db->SaveToFile(path));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(ReadFile(path), before);
+    QVERIFY(m_db->Modified);
+}
+
+QTEST_GUILESS_MAIN(TestProjectFile)
+#include "tst_projectfile.moc"
