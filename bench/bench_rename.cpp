@@ -1,0 +1,149 @@
+// Renaming 10,000 files in one folder: tarvolin-cli against a bare loop of the same
+// no-replace renames (the floor on this machine) and against the perl rename tool.
+#include "UnitData.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int FileCount = 10000;
+
+// Old names IMG_00001.jpg ...; every tool gives them photo_1.jpg ... in the same order.
+struct TFolder
+{
+    TFolder()
+    {
+        for (int i = 1; i <= FileCount; ++i) {
+            const QString name = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QChar(u'0'));
+            QFile file(dir.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            OldPaths.push_back(QFile::encodeName(file.fileName()).toStdString());
+            NewPaths.push_back(QFile::encodeName(dir.filePath(QStringLiteral("photo_%1.jpg").arg(i))).toStdString());
+        }
+    }
+
+    bool AllRenamed() const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral("photo_*.jpg")}, QDir::Files).size() == FileCount
+            && QDir(dir.path()).entryList({QStringLiteral("IMG_*")}, QDir::Files).isEmpty();
+    }
+
+    QTemporaryDir dir;
+    std::vector<std::string> OldPaths;
+    std::vector<std::string> NewPaths;
+};
+
+// The project holds one pattern, "photo_" followed by a counter that starts at 1.
+std::string WriteProject(const QString& path)
+{
+    TDataBase store(QStringLiteral("bench-rename"));
+    QSqlQuery query(store.Connection());
+    query.exec(QStringLiteral("INSERT INTO VariablesTable (vId, Name, Type, Data) VALUES (1, 'n', 5, '1')"));
+    query.exec(QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (1, 'photo')"));
+    query.exec(QStringLiteral("INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES "
+                              "(1, 1, 2, 'photo_', 0), (1, 2, 3, NULL, 1)"));
+    store.SaveToFile(path);
+    return QFile::encodeName(path).toStdString();
+}
+
+// Runs a command with its output thrown away; true when it exits with 0.
+bool Run(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Each iteration renames a fresh folder; making and removing it is not timed.
+template<typename Rename> void RenameFreshFolders(benchmark::State& state, Rename rename)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folder = std::make_unique<TFolder>();
+        state.ResumeTiming();
+        const bool ran = rename(*folder);
+        state.PauseTiming();
+        if (!ran || !folder->AllRenamed())
+            state.SkipWithError("not every file was renamed");
+        folder.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * FileCount);
+}
+
+void BM_PlainRenameat2Loop(benchmark::State& state)
+{
+    RenameFreshFolders(state, [](const TFolder& folder) {
+        for (int i = 0; i < FileCount; ++i) {
+            if (syscall(SYS_renameat2, AT_FDCWD, folder.OldPaths[i].c_str(), AT_FDCWD, folder.NewPaths[i].c_str(),
+                        1 /* RENAME_NOREPLACE */)
+                != 0)
+                return false;
+        }
+        return true;
+    });
+}
+
+void BM_TarvolinCliRename(benchmark::State& state)
+{
+    QTemporaryDir projectDir;
+    const std::string project = WriteProject(projectDir.filePath(QStringLiteral("bench.tvx")));
+    RenameFreshFolders(state, [&](const TFolder& folder) {
+        std::vector<std::string> arguments {TARVOLIN_CLI_PATH, "rename", project, "photo"};
+        arguments.insert(arguments.end(), folder.OldPaths.begin(), folder.OldPaths.end());
+        arguments.push_back("--yes");
+        return Run(arguments);
+    });
+}
+
+void BM_PerlRename(benchmark::State& state)
+{
+    if (!Run({"sh", "-c", "rename --version | grep -q File::Rename"})) {
+        state.SkipWithError("the perl rename tool is not installed (Debian package rename)");
+        return;
+    }
+    RenameFreshFolders(state, [](const TFolder& folder) {
+        std::vector<std::string> arguments {"rename", "our $n; ++$n; s{[^/]*(\\.[^./]*)$}{photo_$n$1}"};
+        arguments.insert(arguments.end(), folder.OldPaths.begin(), folder.OldPaths.end());
+        return Run(arguments);
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainRenameat2Loop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_TarvolinCliRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PerlRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
