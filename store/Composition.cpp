@@ -9,6 +9,17 @@
 
 #include <vector>
 
+namespace {
+
+// A prepared query kept for the next composition is finished on every way out.
+struct FinishOnExit
+{
+    QSqlQuery& query;
+    ~FinishOnExit() { query.finish(); }
+};
+
+} // namespace
+
 QString TDataBase::StringFromType(int TypeCode, const QString& FormatStr, const QString& Data) const
 {
     switch (TypeCode) {
@@ -32,11 +43,7 @@ QString TDataBase::GetPatternSample(int rId)
     m_patterns.bindValue(QStringLiteral(":rId"), rId);
     ExecOrThrow(m_patterns);
     // The query is finished on every way out, also when a value cannot be read.
-    struct Finish
-    {
-        QSqlQuery& query;
-        ~Finish() { query.finish(); }
-    } finish {m_patterns};
+    const FinishOnExit finish {m_patterns};
     while (m_patterns.next()) {
         const int type = m_patterns.value(0).toInt();
         result += StringFromType(type, m_patterns.value(1).toString(), m_patterns.value(2).toString());
@@ -57,21 +64,21 @@ QString TDataBase::GetPattern(int rId)
     };
     std::vector<Counter> counters;
     {
-        QSqlQuery select(Connection());
-        select.prepare(StandingQueries::PatternCounters);
-        select.bindValue(QStringLiteral(":rId"), rId);
-        ExecOrThrow(select);
-        while (select.next())
-            counters.push_back({select.value(0).toInt(), ValueText::ReadInteger(select.value(1).toString())});
+        m_patternCounters.bindValue(QStringLiteral(":rId"), rId);
+        ExecOrThrow(m_patternCounters);
+        // An open SELECT would lock the table the updates write.
+        const FinishOnExit finish {m_patternCounters};
+        while (m_patternCounters.next()) {
+            counters.push_back(
+                {m_patternCounters.value(0).toInt(), ValueText::ReadInteger(m_patternCounters.value(1).toString())});
+        }
     }
-    QSqlQuery update(Connection());
-    update.prepare(StandingQueries::AdvanceCounter);
     for (const Counter& counter : counters) {
         // The value is a signed 32-bit integer that wraps past its largest value.
         const auto next = static_cast<qint32>(static_cast<quint32>(counter.value) + 1u);
-        update.bindValue(QStringLiteral(":Data"), next);
-        update.bindValue(QStringLiteral(":vId"), counter.vId);
-        ExecOrThrow(update);
+        m_advanceCounter.bindValue(QStringLiteral(":Data"), next);
+        m_advanceCounter.bindValue(QStringLiteral(":vId"), counter.vId);
+        ExecOrThrow(m_advanceCounter);
         Modified = true;
     }
     return result;

@@ -34,6 +34,8 @@ TDataBase::~TDataBase()
     delete Variables;
     delete Templates;
     m_patterns = QSqlQuery();
+    m_patternCounters = QSqlQuery();
+    m_advanceCounter = QSqlQuery();
     {
         QSqlDatabase database = Connection();
         database.close();
@@ -54,9 +56,14 @@ void TDataBase::DataModuleCreate()
     ExecOrThrow(pragma, QStringLiteral("PRAGMA synchronous = NORMAL;"));
     DatabaseInitialize();
     Modified = false;
-    m_patterns = QSqlQuery(database);
-    if (!m_patterns.prepare(StandingQueries::Patterns))
-        throw DatabaseError(m_patterns.lastError().text());
+    const auto prepare = [&database](QSqlQuery& query, const QString& statement) {
+        query = QSqlQuery(database);
+        if (!query.prepare(statement))
+            throw DatabaseError(query.lastError().text());
+    };
+    prepare(m_patterns, StandingQueries::Patterns);
+    prepare(m_patternCounters, StandingQueries::PatternCounters);
+    prepare(m_advanceCounter, StandingQueries::AdvanceCounter);
     Templates->Open();
     Renames->Open();
     Variables->Open();
@@ -66,6 +73,8 @@ void TDataBase::DatabaseInitialize()
 {
     // An unfinished SELECT would lock the tables the script drops.
     m_patterns.finish();
+    m_patternCounters.finish();
+    m_advanceCounter.finish();
     QSqlQuery query(Connection());
     for (const QString& statement : DatabaseInitializeStatements()) {
         try {

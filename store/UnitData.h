@@ -77,8 +77,11 @@ private:
     void DataModuleCreate();
 
     const QString m_connectionName;
-    // Composition re-runs this prepared query for every name it builds.
+    // Composition re-runs these prepared statements for every name it builds: preparing them
+    // anew for each rename cost more than running them.
     QSqlQuery m_patterns;
+    QSqlQuery m_patternCounters;
+    QSqlQuery m_advanceCounter;
 };
 
 extern TDataBase* DataBase;
