@@ -1,0 +1,133 @@
+#include "About.h"
+
+#include "ImageCatalogue.h"
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <qdrawutil.h>
+
+namespace {
+
+// A panel with a lowered outer and a raised inner bevel.
+class TBevelPanel : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect outer = rect();
+        qDrawShadeRect(&painter, outer, palette(), true, 1);
+        qDrawShadeRect(&painter, outer.adjusted(1, 1, -1, -1), palette(), false, 1);
+    }
+};
+
+// The logo, stretched to fit with its proportions kept, drawn from its SVG at every scale.
+class TLogoView : public QWidget
+{
+public:
+    explicit TLogoView(QWidget* parent)
+        : QWidget(parent)
+        , FRenderer(TImageCatalogue::LogoPath(), this)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QSizeF picture = TImageCatalogue::LogoSize();
+        const qreal scale = qMin(width() / picture.width(), height() / picture.height());
+        const QSizeF drawn = picture * scale;
+        const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
+        FRenderer.render(&painter, target);
+    }
+
+private:
+    QSvgRenderer FRenderer;
+};
+
+} // namespace
+
+QString FormatVersionText(const TExeVersion& version)
+{
+    return QString::asprintf("Version. %d.%d.%d", version.Major, version.Minor, version.Release);
+}
+
+TAboutBox::TAboutBox(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("バージョン情報"));
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFixedSize(349, 185);
+
+    // Text in grey, small as the form's 8-point font.
+    QFont smallFont = font();
+    smallFont.setPointSize(8);
+    setFont(smallFont);
+    QPalette greyText = palette();
+    greyText.setColor(QPalette::WindowText, Qt::gray);
+
+    Panel1 = new TBevelPanel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(8, 13, 329, 129);
+
+    ProgramLogo = new TLogoView(Panel1);
+    ProgramLogo->setObjectName(QStringLiteral("ProgramLogo"));
+    ProgramLogo->setGeometry(72, 0, 241, 108);
+
+    ImageIcon = new QLabel(Panel1);
+    ImageIcon->setObjectName(QStringLiteral("ImageIcon"));
+    ImageIcon->setGeometry(26, 48, 48, 48);
+    ImageIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Version = new QLabel(QStringLiteral("Version. 0.0.0"), Panel1);
+    Version->setObjectName(QStringLiteral("Version"));
+    Version->setPalette(greyText);
+    Version->move(127, 95);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(135, 152, 75, 25);
+    OKButton->setDefault(true);
+    OKButton->setAutoDefault(true);
+    OKButton->setFocus();
+    // OK, Enter and Esc all close the box (Esc rejects, as a cancel button).
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    FormCreate();
+}
+
+void TAboutBox::FormCreate()
+{
+    Version->setText(FormatVersionText(GetExeVersion()));
+    Version->adjustSize();
+
+    // The application's own icon, 48 × 48, not stretched.
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        icon = TImageCatalogue::Instance().ApplicationIcon();
+    ImageIcon->setPixmap(icon.pixmap(QSize(48, 48), devicePixelRatioF()));
+    ImageIcon->setFixedSize(48, 48);
+}
+
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Sharp at the screen's scale, which is known once the box has a screen.
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        icon = TImageCatalogue::Instance().ApplicationIcon();
+    ImageIcon->setPixmap(icon.pixmap(QSize(48, 48), devicePixelRatioF()));
+    if (parentWidget())
+        CenterOverWindow(this, parentWidget());
+}
