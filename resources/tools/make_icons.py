@@ -61,9 +61,11 @@ def pattern(dx=0.0, dy=0.0):
 
 
 def variable():
-    # An orange box with an "x": a named value.
-    return (f'<rect x="1.5" y="2.5" width="12" height="11" rx="2" fill="{ORANGE}" {STROKE}/>'
-            f'<path d="M5 5.5 L10 10.5 M10 5.5 L5 10.5" stroke="{WHITE}" stroke-width="2" stroke-linecap="round" fill="none"/>')
+    # An orange box holding braces around a value: a named value.
+    return (f'<rect x="1.5" y="2.5" width="13" height="11" rx="2" fill="{ORANGE}" {STROKE}/>'
+            f'<path d="M6 4.8 C4.6 4.8 5.2 7.4 3.9 8 C5.2 8.6 4.6 11.2 6 11.2 M10 4.8 C11.4 4.8 10.8 7.4 12.1 8 C10.8 8.6 11.4 11.2 10 11.2" '
+            f'stroke="{WHITE}" stroke-width="1.4" stroke-linecap="round" fill="none"/>'
+            f'<circle cx="8" cy="8" r="1.1" fill="{WHITE}"/>')
 
 
 def partial():
@@ -125,13 +127,22 @@ def digit(ch, x, y, w=3.2, h=7.0):
 
 
 def numbered(n):
+    # A purple tile with the entry's number; "1" takes no more room than its one stroke.
     text = str(n)
-    w, gap = 3.2, 1.6
-    total = len(text) * w + (len(text) - 1) * gap
-    x0 = 8 - total / 2
-    d = "".join(digit(ch, x0 + i * (w + gap), 4.5) for i, ch in enumerate(text))
+    w = 3.2 if len(text) == 1 else 2.8
+    gap = 1.8
+    widths = [0 if ch == "1" else w for ch in text]
+    total = sum(widths) + gap * (len(text) - 1)
+    x = 8 - total / 2
+    d = ""
+    for ch, width in zip(text, widths):
+        if ch == "1":
+            d += f"M{x:.2f} 4.5 L{x:.2f} 11.5 "
+        else:
+            d += digit(ch, x, 4.5, width)
+        x += width + gap
     return (f'<rect x="1.5" y="1.5" width="13" height="13" rx="3" fill="{PURPLE}" {STROKE}/>'
-            f'<path d="{d}" stroke="{WHITE}" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round" fill="none"/>')
+            f'<path d="{d}" stroke="{WHITE}" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round" fill="none"/>')
 
 
 # ---- action badges (drawn in a 16 grid, placed scaled at the lower right) ----
