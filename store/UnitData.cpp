@@ -58,6 +58,8 @@ void TDataBase::DataModuleCreate()
     Modified = false;
     const auto prepare = [&database](QSqlQuery& query, const QString& statement) {
         query = QSqlQuery(database);
+        // Composition reads each row once, in order: no row cache is needed.
+        query.setForwardOnly(true);
         if (!query.prepare(statement))
             throw DatabaseError(query.lastError().text());
     };
