@@ -237,9 +237,10 @@ QByteArray ReadWholeFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw StoreError(file.errorString());
-    const QByteArray bytes = file.read(MaxFileSize + 1);
-    if (bytes.size() > MaxFileSize)
-        throw StoreError(QStringLiteral("The file is too large"));
+    // Asked for at most a limit, Qt reserves the whole limit up front; the size is checked instead.
+    if (file.isSequential() || file.size() > MaxFileSize)
+        throw StoreError(QStringLiteral("The file is not a regular file of a sound size"));
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw StoreError(file.errorString());
     return bytes;
