@@ -1,9 +1,37 @@
+// tarvolin-cli preview: the name each path would receive from one pattern, one a line.
+#include "CliCommon.h"
 #include "Commands.h"
+#include "StoreErrors.h"
+#include "UnitData.h"
 
-#include <cstdio>
-
-int RunPreview(const QStringList&)
+int RunPreview(const QStringList& arguments)
 {
-    std::fputs("tarvolin-cli: this command is not available yet\n", stderr);
-    return 1;
+    Cli::TOptions options;
+    QString error = Cli::ParseOptions(arguments, {}, options);
+    if (error.isEmpty() && options.Positional.size() < 3)
+        error = QStringLiteral("preview takes a project file, a pattern and at least one path");
+    if (const std::optional<int> exitCode = Cli::AnswerOptions(options, error))
+        return *exitCode;
+
+    const QString project = options.Positional.takeFirst();
+    const QString pattern = options.Positional.takeFirst();
+    TDataBase store;
+    if (!Cli::LoadProject(store, project))
+        return 2;
+    const int rId = Cli::FindPattern(store, pattern);
+    if (rId < 0) {
+        Cli::PrintError(QStringLiteral("no pattern %1 in %2").arg(pattern, project));
+        return 2;
+    }
+    Cli::ApplyAt(store, options);
+    for (const QString& path : options.Positional) {
+        store.SourceFileName = path;
+        try {
+            Cli::Write(stdout, Cli::Record({store.GetPatternSample(rId)}));
+        } catch (const StoreError& failure) {
+            Cli::PrintError(path + QStringLiteral(": ") + failure.Message);
+            return 2;
+        }
+    }
+    return 0;
 }

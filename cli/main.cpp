@@ -1,36 +1,25 @@
 // tarvolin-cli: the rename store without a window.
+#include "CliCommon.h"
 #include "Commands.h"
 
 #include <QCoreApplication>
-#include <cstdio>
-
-namespace {
-
-void PrintUsage()
-{
-    std::fputs("usage: tarvolin-cli list PROJECT.tvx\n"
-               "       tarvolin-cli preview PROJECT.tvx PATH\n"
-               "       tarvolin-cli rename PROJECT.tvx PATTERN PATH\n",
-               stderr);
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.isEmpty()) {
-        PrintUsage();
-        return 2;
-    }
-    const QString command = arguments.takeFirst();
+    const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (command == u"list")
         return RunList(arguments);
     if (command == u"preview")
         return RunPreview(arguments);
     if (command == u"rename")
         return RunRename(arguments);
-    PrintUsage();
-    return 2;
+
+    Cli::TOptions options;
+    options.Help = command == u"--help" || command == u"-h";
+    options.Version = command == u"--version";
+    const QString error
+        = command.isEmpty() ? QStringLiteral("no command") : QStringLiteral("unknown command ") + command;
+    return Cli::AnswerOptions(options, error).value_or(2);
 }

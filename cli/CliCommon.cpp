@@ -1,0 +1,148 @@
+#include "CliCommon.h"
+
+#include "Clock.h"
+#include "ExeVersion.h"
+#include "StoreErrors.h"
+#include "UnitData.h"
+#include "ValueText.h"
+
+namespace Cli {
+
+const QString Usage = QStringLiteral(
+    "usage: tarvolin-cli list PROJECT.tvx\n"
+    "       tarvolin-cli preview [--at DATETIME] PROJECT.tvx PATTERN PATH...\n"
+    "       tarvolin-cli rename PROJECT.tvx PATTERN PATH... [--yes] [--dry-run] [--save] [--at DATETIME]\n"
+    "       tarvolin-cli --help | --version\n"
+    "PATTERN is a pattern's name or #N, the N-th pattern of the list.\n"
+    "DATETIME is \"2024/07/12 9:05:00\" or \"2024-07-12T09:05:00\"; it stands for the time of the run.\n"
+    "list prints P rId Name, then p Sort tId vId Data per part, and V vId Type Name Data per variable,\n"
+    "separated by tabs, with backslash, tab, CR and LF written as \\\\, \\t, \\r and \\n.\n");
+
+void Write(std::FILE* stream, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stream);
+}
+
+void PrintError(const QString& text)
+{
+    Write(stderr, QStringLiteral("tarvolin-cli: ") + text + u'\n');
+}
+
+QString EscapeField(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    QString text;
+    for (const QChar c : value.toString()) {
+        switch (c.unicode()) {
+        case u'\\':
+            text += QStringLiteral("\\\\");
+            break;
+        case u'\t':
+            text += QStringLiteral("\\t");
+            break;
+        case u'\r':
+            text += QStringLiteral("\\r");
+            break;
+        case u'\n':
+            text += QStringLiteral("\\n");
+            break;
+        default:
+            text += c;
+        }
+    }
+    return text;
+}
+
+QString Record(const QVariantList& fields)
+{
+    QStringList escaped;
+    for (const QVariant& field : fields)
+        escaped << EscapeField(field);
+    return escaped.join(u'\t') + u'\n';
+}
+
+QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandFlags, TOptions& options)
+{
+    bool optionsEnded = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (optionsEnded || !argument.startsWith(u"--")) {
+            options.Positional << argument;
+        } else if (argument == u"--") {
+            optionsEnded = true;
+        } else if (argument == u"--help") {
+            options.Help = true;
+        } else if (argument == u"--version") {
+            options.Version = true;
+        } else if (argument == u"--at" || argument.startsWith(u"--at=")) {
+            QString text;
+            if (argument != u"--at")
+                text = argument.mid(5);
+            else if (i + 1 < arguments.size())
+                text = arguments[++i];
+            else
+                return QStringLiteral("--at needs a date and time");
+            try {
+                options.At = ValueText::ReadDateTime(text);
+            } catch (const ConversionError& error) {
+                return QStringLiteral("--at: ") + error.Message;
+            }
+        } else if (commandFlags.contains(argument)) {
+            options.Flags.insert(argument);
+        } else {
+            return QStringLiteral("unknown option ") + argument;
+        }
+    }
+    return {};
+}
+
+std::optional<int> AnswerOptions(const TOptions& options, const QString& parseError)
+{
+    if (options.Help) {
+        Write(stdout, Usage);
+        return 0;
+    }
+    if (options.Version) {
+        const TExeVersion version = GetExeVersion();
+        Write(stdout, QString::asprintf("tarvolin-cli %d.%d.%d\n", version.Major, version.Minor, version.Release));
+        return 0;
+    }
+    if (!parseError.isEmpty()) {
+        PrintError(parseError);
+        Write(stderr, Usage);
+        return 2;
+    }
+    return std::nullopt;
+}
+
+bool LoadProject(TDataBase& store, const QString& fileName)
+{
+    store.InformationHandler = [](const QString& text) { Write(stderr, text + u'\n'); };
+    return store.LoadFromFile(fileName);
+}
+
+void ApplyAt(TDataBase& store, const TOptions& options)
+{
+    if (!options.At)
+        return;
+    // A rename renews the run-time date and time from the clock, so the clock itself stands still.
+    const QDateTime at = *options.At;
+    Clock::SetNowForTesting([at] { return at; });
+    store.DateTime = at;
+}
+
+int FindPattern(const TDataBase& store, const QString& pattern)
+{
+    bool numbered = false;
+    const int position = pattern.startsWith(u'#') ? pattern.mid(1).toInt(&numbered) : 0;
+    for (int row = 0; row < store.Renames->rowCount(); ++row) {
+        if (numbered ? row + 1 == position
+                     : store.Renames->FieldValue(row, QStringLiteral("Name")).toString() == pattern)
+            return store.Renames->FieldValue(row, QStringLiteral("rId")).toInt();
+    }
+    return -1;
+}
+
+} // namespace Cli

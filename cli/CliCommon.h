@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+#include <cstdio>
+#include <optional>
+
+class TDataBase;
+
+// What the commands of tarvolin-cli share: options, output, loading the project, finding a pattern.
+namespace Cli {
+
+extern const QString Usage;
+
+// Writes the text as UTF-8.
+void Write(std::FILE* stream, const QString& text);
+// One line on standard error, after the program's name.
+void PrintError(const QString& text);
+
+// A field of a tab-separated record: backslash, tab, CR and LF are escaped, NULL is empty.
+QString EscapeField(const QVariant& value);
+// The fields escaped, joined by tabs, ended by LF.
+QString Record(const QVariantList& fields);
+
+struct TOptions
+{
+    QStringList Positional;
+    QSet<QString> Flags; // the command's own flags that were given
+    std::optional<QDateTime> At;
+    bool Help = false;
+    bool Version = false;
+};
+
+// Takes --help, --version, --at DATETIME (also --at=DATETIME) and the command's own flags
+// out of the arguments; "--" ends the options. Returns an error message, empty when the
+// arguments are sound.
+QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandFlags, TOptions& options);
+
+// Handles --help and --version and reports a parse error; returns the exit code when the
+// command has nothing more to do.
+std::optional<int> AnswerOptions(const TOptions& options, const QString& parseError);
+
+// Loads the project; its messages go to standard error. False when the file could not be loaded.
+bool LoadProject(TDataBase& store, const QString& fileName);
+
+// Makes the date and time given by --at the run-time date and time of every composition.
+void ApplyAt(TDataBase& store, const TOptions& options);
+
+// PATTERN is "#N", the N-th pattern in list order, or a name, the first pattern with it.
+// Returns its rId, or -1.
+int FindPattern(const TDataBase& store, const QString& pattern);
+
+} // namespace Cli
