@@ -1,0 +1,141 @@
+#include "UnitPartialEdit.h"
+
+#include "Clock.h"
+#include "FileNameCharacters.h"
+#include "TypeCodes.h"
+#include "ValueText.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TFormPartialEdit::TFormPartialEdit(QWidget* AOwner)
+    : TValueDialog(AOwner, QStringLiteral("部品編集"))
+    , ComboBoxDateTime(new QComboBox(this))
+{
+    ComboBoxDateTime->addItems({QStringLiteral("実行時日時"), QStringLiteral("指定日時")});
+    ComboBoxDateTime->setCurrentIndex(RunTimeItem);
+    for (QWidget* valueControl : {static_cast<QWidget*>(EditString), static_cast<QWidget*>(EditInteger),
+                                  static_cast<QWidget*>(ComboBoxDateTime), static_cast<QWidget*>(EditDateTime)})
+        valueControl->hide();
+    ButtonOK->setEnabled(false);
+
+    // The text, number and choice controls take the same place; only the prepared ones show.
+    auto* valueRow = new QHBoxLayout;
+    valueRow->addWidget(EditString, 1);
+    valueRow->addWidget(EditInteger, 1);
+    valueRow->addWidget(ComboBoxDateTime);
+    valueRow->addWidget(EditDateTime, 1);
+
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(ButtonOK);
+    buttonRow->addWidget(ButtonCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LabelValue);
+    layout->addLayout(valueRow);
+    layout->addWidget(LabelError);
+    layout->addStretch();
+    layout->addLayout(buttonRow);
+
+    setTabOrder(EditString, EditDateTime);
+    setTabOrder(EditDateTime, ComboBoxDateTime);
+    setTabOrder(ComboBoxDateTime, EditInteger);
+    setTabOrder(EditInteger, ButtonOK);
+    setTabOrder(ButtonOK, ButtonCancel);
+
+    connect(EditString, &QLineEdit::textChanged, this, &TFormPartialEdit::EditStringChange);
+    connect(EditInteger, qOverload<int>(&QSpinBox::valueChanged), this, &TFormPartialEdit::EditChange);
+    connect(EditDateTime, &QDateTimeEdit::dateTimeChanged, this, &TFormPartialEdit::EditChange);
+    // activated, not currentIndexChanged: only the user's pick counts as a change.
+    connect(ComboBoxDateTime, qOverload<int>(&QComboBox::activated), this, &TFormPartialEdit::ComboBoxDateTimeChange);
+    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    FixSize(QSize(334, 128));
+}
+
+void TFormPartialEdit::SetStringEdit(const QString& Text)
+{
+    EditString->setText(Text);
+    // setText signals only a different text; the rule must hold for the initial text as well.
+    EditStringChange();
+    EditString->show();
+    LabelValue->setBuddy(EditString);
+}
+
+void TFormPartialEdit::SetIntegerEdit(int Value)
+{
+    ShowNumberBox(Value);
+}
+
+void TFormPartialEdit::SetCounterEdit(int Value)
+{
+    ShowNumberBox(Value);
+}
+
+void TFormPartialEdit::ShowNumberBox(int Value)
+{
+    EditInteger->setValue(Value);
+    EditInteger->show();
+    LabelValue->setBuddy(EditInteger);
+}
+
+void TFormPartialEdit::SetDateTimeEdit(const QString& dt)
+{
+    if (dt.isEmpty()) {
+        ComboBoxDateTime->setCurrentIndex(RunTimeItem);
+        EditDateTime->setDateTime(Clock::Now());
+        EditDateTime->hide();
+    } else {
+        // Read first: a damaged value leaves the dialog as it was.
+        const QDateTime value = ValueText::ReadDateTime(dt);
+        ComboBoxDateTime->setCurrentIndex(SpecifiedItem);
+        EditDateTime->setDateTime(value);
+        EditDateTime->show();
+    }
+    ComboBoxDateTime->show();
+    LabelValue->setBuddy(ComboBoxDateTime);
+}
+
+QString TFormPartialEdit::ResultData(int TypeCode) const
+{
+    if (TypeCode == TypeCodes::DateTime && ComboBoxDateTime->currentIndex() == RunTimeItem)
+        return QString();
+    return ControlData(TypeCode);
+}
+
+void TFormPartialEdit::FormShow()
+{
+    // Whatever the setters did, the user has to change something before OK counts.
+    ButtonOK->setEnabled(false);
+    for (QWidget* control : {static_cast<QWidget*>(EditString), static_cast<QWidget*>(EditDateTime),
+                             static_cast<QWidget*>(ComboBoxDateTime), static_cast<QWidget*>(EditInteger)}) {
+        if (!control->isHidden()) {
+            control->setFocus();
+            break;
+        }
+    }
+}
+
+void TFormPartialEdit::EditStringChange()
+{
+    ButtonOK->setEnabled(FileNameCharacters::Passes(EditString->text()));
+    LabelError->setVisible(!ButtonOK->isEnabled());
+}
+
+void TFormPartialEdit::EditChange()
+{
+    ButtonOK->setEnabled(true);
+}
+
+void TFormPartialEdit::ComboBoxDateTimeChange()
+{
+    EditDateTime->setVisible(ComboBoxDateTime->currentIndex() == SpecifiedItem);
+    ButtonOK->setEnabled(true);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ValueDialog.h"
+
+class QComboBox;
+
+// The modal dialog "部品編集" that edits the own value of one unlinked part: a text, a
+// date-time (or the time of the rename) or a number. The caller prepares it with exactly one
+// setter, shows it with exec() and, after OK, reads the value back (ResultData). The dialog
+// writes nothing anywhere.
+class TFormPartialEdit : public TValueDialog
+{
+    Q_OBJECT
+
+public:
+    // The items of ComboBoxDateTime.
+    static constexpr int RunTimeItem = 0; // "実行時日時": the time at which the rename happens
+    static constexpr int SpecifiedItem = 1; // "指定日時": the date-time of EditDateTime
+
+    explicit TFormPartialEdit(QWidget* AOwner);
+
+    // Shows the text field with Text; the error line already follows the text.
+    void SetStringEdit(const QString& Text);
+    // Shows the number box with Value (brought into 0..2147483647).
+    void SetIntegerEdit(int Value);
+    void SetCounterEdit(int Value);
+    // Shows the choice list: "指定日時" with the picker at dt, or, for an empty dt,
+    // "実行時日時" with the picker hidden at the current date and time. Throws ConversionError
+    // when dt is not a date-time text.
+    void SetDateTimeEdit(const QString& dt);
+
+    // The value as the part stores it, for the type the dialog was prepared for: the text (2);
+    // empty for "実行時日時", else the date-time text (3); decimal digits (4, 5).
+    QString ResultData(int TypeCode) const;
+
+    QComboBox* ComboBoxDateTime;
+
+protected:
+    void FormShow() override;
+
+private:
+    void EditStringChange();
+    void EditChange();
+    void ComboBoxDateTimeChange();
+    void ShowNumberBox(int Value);
+};

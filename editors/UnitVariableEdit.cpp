@@ -1,0 +1,231 @@
+#include "UnitVariableEdit.h"
+
+#include "FileNameCharacters.h"
+#include "TypeCodes.h"
+#include "ValueText.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+// The items of ComboBoxType, named as in TypeTable, and their type codes.
+enum TypeItem
+{
+    NoTypeItem = -1,
+    TextItem = 0,
+    DateTimeItem = 1,
+    NumberItem = 2,
+    CounterItem = 3,
+};
+
+const QStringList TypeItemNames {QStringLiteral("𝗔 文字列"), QStringLiteral("📅 日付時刻"), QStringLiteral("𝟭 数値"),
+                                 QStringLiteral("𝟭 数値+1")};
+constexpr int TypeItemCodes[] {TypeCodes::Text, TypeCodes::DateTime, TypeCodes::Number, TypeCodes::Counter};
+
+// The picker's value before anything sets it.
+const QDateTime LayoutDateTime(QDate(2024, 7, 12), QTime(22, 59));
+
+} // namespace
+
+TFormVariableEdit::TFormVariableEdit(QWidget* AOwner)
+    : TValueDialog(AOwner, QStringLiteral("変数編集"))
+    , LabelName(new QLabel(QStringLiteral("変数名(&N)"), this))
+    , EditName(new QLineEdit(QStringLiteral("変数名"), this))
+    , LabelType(new QLabel(QStringLiteral("型(&T)"), this))
+    , ComboBoxType(new QComboBox(this))
+    , ActionOK(new QAction(QStringLiteral("OK"), this))
+{
+    EditString->setText(QStringLiteral("EditString"));
+
+    LabelName->setBuddy(EditName);
+    LabelType->setBuddy(ComboBoxType);
+    LabelValue->setBuddy(EditString);
+    ComboBoxType->addItems(TypeItemNames);
+    ComboBoxType->setCurrentIndex(NoTypeItem);
+    EditDateTime->setDateTime(LayoutDateTime);
+
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(ButtonOK);
+    buttonRow->addWidget(ButtonCancel);
+
+    // The three value controls share one cell; the setters show one of them.
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(LabelName, 0, 0);
+    layout->addWidget(EditName, 0, 1);
+    layout->addWidget(LabelType, 1, 0);
+    layout->addWidget(ComboBoxType, 1, 1);
+    layout->addWidget(LabelValue, 2, 0);
+    layout->addWidget(EditString, 2, 1);
+    layout->addWidget(EditDateTime, 2, 1);
+    layout->addWidget(EditInteger, 2, 1);
+    layout->addWidget(LabelError, 3, 0, 1, 2);
+    layout->setRowStretch(4, 1);
+    layout->addLayout(buttonRow, 5, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+
+    setTabOrder(EditName, ComboBoxType);
+    setTabOrder(ComboBoxType, EditString);
+    setTabOrder(EditString, EditDateTime);
+    setTabOrder(EditDateTime, EditInteger);
+    setTabOrder(EditInteger, ButtonOK);
+    setTabOrder(ButtonOK, ButtonCancel);
+
+    // The enabling rule is evaluated after every change of what it reads.
+    connect(EditName, &QLineEdit::textChanged, this, &TFormVariableEdit::ActionOKUpdate);
+    connect(ComboBoxType, qOverload<int>(&QComboBox::currentIndexChanged), this, &TFormVariableEdit::ActionOKUpdate);
+    connect(EditString, &QLineEdit::textChanged, this, &TFormVariableEdit::EditStringChange);
+    // activated, not currentIndexChanged: the setters choose items too, and must not recurse.
+    connect(ComboBoxType, qOverload<int>(&QComboBox::activated), this, &TFormVariableEdit::ComboBoxTypeChange);
+    connect(ActionOK, &QAction::changed, this, [this] { ButtonOK->setEnabled(ActionOK->isEnabled()); });
+    connect(ButtonOK, &QPushButton::clicked, ActionOK, &QAction::trigger);
+    connect(ActionOK, &QAction::triggered, this, &QDialog::accept);
+
+    ActionOKUpdate();
+    FixSize(QSize(337, 180));
+}
+
+TModalResult TFormVariableEdit::ShowNew()
+{
+    LabelType->setEnabled(true);
+    ComboBoxType->setEnabled(true);
+    ComboBoxType->setCurrentIndex(NoTypeItem);
+    for (QWidget* hidden : {static_cast<QWidget*>(LabelValue), static_cast<QWidget*>(EditString),
+                            static_cast<QWidget*>(EditDateTime), static_cast<QWidget*>(EditInteger)})
+        hidden->hide();
+    EditString->setText(QStringLiteral("値"));
+    EditInteger->setValue(0);
+    return ShowModal();
+}
+
+TModalResult TFormVariableEdit::ShowEdit()
+{
+    LabelType->setEnabled(false);
+    ComboBoxType->setEnabled(false);
+    return ShowModal();
+}
+
+TModalResult TFormVariableEdit::ShowModal()
+{
+    return exec() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+}
+
+int TFormVariableEdit::GetTypeCode() const
+{
+    const int item = ComboBoxType->currentIndex();
+    if (item < 0 || item >= static_cast<int>(std::size(TypeItemCodes)))
+        return TypeCodes::None;
+    return TypeItemCodes[item];
+}
+
+void TFormVariableEdit::SetStringEdit(const QString& Text)
+{
+    ComboBoxType->setCurrentIndex(TextItem);
+    EditString->setText(Text);
+    ShowValueControl(EditString);
+}
+
+void TFormVariableEdit::SetIntegerEdit(const QString& Value)
+{
+    SetNumberEdit(NumberItem, Value);
+}
+
+void TFormVariableEdit::SetCounterEdit(const QString& Value)
+{
+    SetNumberEdit(CounterItem, Value);
+}
+
+void TFormVariableEdit::SetNumberEdit(int typeItem, const QString& Value)
+{
+    // Read first: a damaged value leaves the dialog as it was.
+    const qint32 number = ValueText::ReadInteger(Value);
+    ComboBoxType->setCurrentIndex(typeItem);
+    EditInteger->setValue(number);
+    ShowValueControl(EditInteger);
+}
+
+void TFormVariableEdit::SetDateTimeEdit(const QString& dt)
+{
+    const QDateTime value = ValueText::ReadDateTime(dt);
+    ComboBoxType->setCurrentIndex(DateTimeItem);
+    EditDateTime->setDateTime(value);
+    ShowValueControl(EditDateTime);
+}
+
+void TFormVariableEdit::ShowValueControl(QWidget* control)
+{
+    for (QWidget* valueControl :
+         {static_cast<QWidget*>(EditString), static_cast<QWidget*>(EditDateTime), static_cast<QWidget*>(EditInteger)})
+        valueControl->setVisible(valueControl == control);
+    LabelValue->show();
+    LabelValue->setBuddy(control);
+}
+
+QString TFormVariableEdit::ResultData() const
+{
+    return ControlData(GetTypeCode());
+}
+
+void TFormVariableEdit::FormShow()
+{
+    switch (ComboBoxType->currentIndex()) {
+    case TextItem:
+        EditString->setFocus();
+        EditString->selectAll();
+        break;
+    case DateTimeItem:
+        EditDateTime->setFocus();
+        break;
+    case NumberItem:
+    case CounterItem:
+        EditInteger->setFocus();
+        EditInteger->selectAll();
+        break;
+    default:
+        // Typing replaces the prefilled name.
+        EditName->setFocus();
+        EditName->selectAll();
+        break;
+    }
+}
+
+void TFormVariableEdit::ComboBoxTypeChange(int index)
+{
+    // Each value control keeps what was typed into it, so a change of type loses nothing.
+    switch (index) {
+    case TextItem:
+        SetStringEdit(EditString->text());
+        break;
+    case DateTimeItem:
+        SetDateTimeEdit(ValueText::WriteDateTime(EditDateTime->dateTime()));
+        break;
+    case NumberItem:
+        SetIntegerEdit(QString::number(EditInteger->value()));
+        break;
+    case CounterItem:
+        SetCounterEdit(QString::number(EditInteger->value()));
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormVariableEdit::EditStringChange()
+{
+    LabelError->setVisible(!FileNameCharacters::Passes(EditString->text()));
+    ActionOKUpdate();
+}
+
+void TFormVariableEdit::ActionOKUpdate()
+{
+    ActionOK->setEnabled(ComboBoxType->currentIndex() != NoTypeItem && !EditName->text().isEmpty()
+                         && LabelError->isHidden());
+}
