@@ -28,8 +28,8 @@ TValueDialog::TValueDialog(QWidget* AOwner, const QString& caption)
     font.setPixelSize(12);
     setFont(font);
 
-    // The error line keeps its room while hidden, so the dialog does not jump as the user types.
-    LabelError->setWordWrap(true);
+    // The error line keeps its room while hidden, so the dialog does not jump as the user
+    // types; it stays on one line, and the dialog grows to hold it where the font is wide.
     QSizePolicy errorPolicy = LabelError->sizePolicy();
     errorPolicy.setRetainSizeWhenHidden(true);
     LabelError->setSizePolicy(errorPolicy);
