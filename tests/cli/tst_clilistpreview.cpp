@@ -1,30 +1,10 @@
+#include "CliProcess.h"
 #include "UnitData.h"
 
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-struct TRun
-{
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-TRun RunCli(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(TARVOLIN_CLI_PATH), arguments);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-} // namespace
 
 class TestCliListPreview : public QObject
 {
