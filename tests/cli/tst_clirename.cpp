@@ -1,31 +1,15 @@
+#include "CliProcess.h"
 #include "UnitData.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-struct TRun
-{
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-// Runs tarvolin-cli with standard input a pipe, so it has no terminal to ask on.
-TRun RunCli(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(TARVOLIN_CLI_PATH), arguments);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
 
 QByteArray ReadFile(const QString& path)
 {
@@ -44,6 +28,7 @@ private Q_SLOTS:
     void twoSavedRunsContinueTheNumbering();
     void dryRunChangesNothing();
     void noTerminalWithoutYesRenamesNothing();
+    void terminalAnswersEachItem();
     void failedItemDoesNotStopTheOthers();
 
 private:
@@ -129,6 +114,32 @@ void TestCliRename::noTerminalWithoutYesRenamesNothing()
     QVERIFY(run.Err.contains(u"--yes"));
     QCOMPARE(ReadFile(Path(QStringLiteral("a.jpg"))), QByteArray("a.jpg"));
     QCOMPARE(ReadFile(m_project), projectBefore);
+}
+
+// script(1) gives the command a terminal; the answers are typed into it in order.
+void TestCliRename::terminalAnswersEachItem()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        QSKIP("script(1) is not installed (Debian package bsdutils)");
+    MakeFile(QStringLiteral("a.jpg"));
+    MakeFile(QStringLiteral("b.jpg"));
+    const QString command = QStringLiteral("'%1' rename '%2' photo '%3' '%4' 2>'%5'")
+                                .arg(QStringLiteral(TARVOLIN_CLI_PATH), m_project, Path(QStringLiteral("a.jpg")),
+                                     Path(QStringLiteral("b.jpg")), Path(QStringLiteral("questions.txt")));
+    QProcess script;
+    script.start(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+    script.write("n\ny\n");
+    script.closeWriteChannel();
+    QVERIFY(script.waitForFinished(60000));
+
+    QCOMPARE(script.exitCode(), 1);
+    const QString questions = QString::fromUtf8(ReadFile(Path(QStringLiteral("questions.txt"))));
+    QCOMPARE(questions.count(u"Rename? [y/N] "), 2);
+    QVERIFY(questions.contains(QStringLiteral("ドロップファイル名： a.jpg\r\nパターン組合結果： photo_7.jpg")));
+    // The declined item took no number: the confirmed one shows and receives 7.
+    QVERIFY(questions.contains(QStringLiteral("ドロップファイル名： b.jpg\r\nパターン組合結果： photo_7.jpg")));
+    QCOMPARE(ReadFile(Path(QStringLiteral("a.jpg"))), QByteArray("a.jpg"));
+    QCOMPARE(ReadFile(Path(QStringLiteral("photo_7.jpg"))), QByteArray("b.jpg"));
 }
 
 // The vanished item still takes its number, as a failed move does; the next item goes on.
