@@ -12,6 +12,7 @@
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +62,10 @@ std::string WriteProject(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
+// CPU time the spawned commands used, in seconds: on a busy machine it shows the work done
+// where the wall-clock time also shows the waiting for a core.
+double childCpuSeconds = 0;
+
 // Runs a command with its output thrown away; true when it exits with 0.
 bool Run(const std::vector<std::string>& arguments)
 {
@@ -74,13 +79,21 @@ bool Run(const std::vector<std::string>& arguments)
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
     int status = 0;
-    return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    childCpuSeconds
+        += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Each iteration renames a fresh folder; making and removing it is not timed.
 template<typename Rename> void RenameFreshFolders(benchmark::State& state, Rename rename)
 {
+    childCpuSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto folder = std::make_unique<TFolder>();
@@ -93,6 +106,8 @@ template<typename Rename> void RenameFreshFolders(benchmark::State& state, Renam
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * FileCount);
+    if (childCpuSeconds > 0)
+        state.counters["child_cpu_ms"] = childCpuSeconds * 1000 / state.iterations();
 }
 
 void BM_PlainRenameat2Loop(benchmark::State& state)
