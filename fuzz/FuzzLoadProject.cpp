@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes to the project loader as the content of a project file. Whatever the
+// bytes, the load must end without a crash, with the store unmodified, and a failed load must
+// have said so.
+#include "ProjectFile.h"
+#include "UnitData.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+struct Harness
+{
+    TDataBase Store {QStringLiteral("fuzz")};
+    QString Path = QDir::temp().filePath(QStringLiteral("tarvolin-fuzz-%1.tvx").arg(QCoreApplication::applicationPid()));
+    QString LastMessage;
+
+    Harness()
+    {
+        Store.InformationHandler = [this](const QString& text) { LastMessage = text; };
+    }
+    ~Harness() { QFile::remove(Path); }
+};
+
+Harness* TheHarness = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication application(*argc, *argv);
+    static Harness harness;
+    TheHarness = &harness;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    {
+        QFile file(TheHarness->Path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    TheHarness->LastMessage.clear();
+    TheHarness->Store.Modified = true;
+    const bool loaded = TheHarness->Store.LoadFromFile(TheHarness->Path);
+    if (TheHarness->Store.Modified || (!loaded && TheHarness->LastMessage != ProjectFile::LoadFailedMessage))
+        std::abort();
+    return 0;
+}
