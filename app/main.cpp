@@ -1,7 +1,10 @@
+#include "ErrorReport.h"
+#include "ImageCatalogue.h"
+#include "MessageBox.h"
+#include "Translation.h"
 #include "UnitData.h"
+#include "UnitMain.h"
 
-#include <QApplication>
-#include <QMainWindow>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,10 +31,14 @@ int main(int argc, char* argv[])
                    stderr);
         return EXIT_FAILURE;
     }
-    QApplication application(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarvolin"));
+    TApplication application(argc, argv);
+    InstallJapaneseTranslation(application);
+    QApplication::setWindowIcon(TImageCatalogue::Instance().ApplicationIcon());
+
+    // The window comes first and touches no data; the store follows before the loop starts.
+    TFormMain formMain;
     TDataBase dataBase;
-    window.show();
+    dataBase.InformationHandler = [&formMain](const QString& text) { ShowInformation(&formMain, text); };
+    formMain.show();
     return application.exec();
 }

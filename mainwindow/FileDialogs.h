@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What a file dialog remembers between uses: the chosen file and the folder it opens in.
+struct TFileDialogState
+{
+    QString FileName;
+    QString InitialDir;
+};
+
+// The open and save dialogs of project files ("Tarvolin files (*.tvx)", default extension
+// "tvx"). Every file dialog of the program goes through here.
+namespace FileDialogs {
+
+// The chosen path, or an empty text when the dialog was cancelled. The open dialog accepts
+// only an existing file; the save dialog asks before overwriting one.
+QString ExecuteOpen(QWidget* parent, const TFileDialogState& state);
+QString ExecuteSave(QWidget* parent, const TFileDialogState& state);
+
+// Test seam: queues an answer; while answers are queued, a dialog shows nothing and takes
+// the oldest one as the chosen path (empty: cancelled).
+void SetNextFileName(const QString& fileName);
+void ClearNextFileNames();
+// How many dialogs ran (or were answered) since the program started.
+int ExecutedCount();
+
+} // namespace FileDialogs

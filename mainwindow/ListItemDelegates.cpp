@@ -1,0 +1,107 @@
+#include "ListItemDelegates.h"
+
+#include "ControlList.h"
+#include "ImageCatalogue.h"
+#include "ListQuery.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int IconSize = 24;
+constexpr int Margin = 6;
+
+// The colour the desktop gives the caption of an inactive window; the drop mark.
+const QColor InactiveCaption(191, 205, 219);
+
+void DrawElided(QPainter* painter, const QRect& rect, const QString& text, int flags)
+{
+    painter->drawText(rect, flags, painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+} // namespace
+
+TListItemDelegate::TListItemDelegate(TControlList* list, QIcon itemIcon, std::function<int()> dropIndex)
+    : QStyledItemDelegate(list)
+    , FList(list)
+    , FItemIcon(std::move(itemIcon))
+    , FDropIndex(std::move(dropIndex))
+{ }
+
+QSize TListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return QSize(option.rect.width(), TControlList::ItemHeight);
+}
+
+void TListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    const QRect rect = option.rect;
+    if (option.state & QStyle::State_Selected)
+        painter->fillRect(rect, option.palette.color(QPalette::Dark));
+    if (index.row() == FDropIndex())
+        painter->fillRect(rect, InactiveCaption);
+
+    const QRect iconRect(rect.left() + Margin, rect.top() + (rect.height() - IconSize) / 2, IconSize, IconSize);
+    FItemIcon.paint(painter, iconRect);
+
+    const bool hot = index.row() == FList->HotIndex();
+    const QRect buttonRect = TControlList::ButtonRect(rect);
+    QRect area(iconRect.right() + Margin, rect.top() + 2, 0, rect.height() - 4);
+    area.setRight((hot ? buttonRect.left() : rect.right()) - Margin);
+    painter->setPen(option.palette.color(QPalette::Text));
+    PaintContents(painter, option, index, area);
+
+    if (hot)
+        FList->ButtonIcon().paint(painter, buttonRect);
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->restore();
+}
+
+QVariant TListItemDelegate::Field(const QModelIndex& index, const QString& column)
+{
+    const auto* query = qobject_cast<const TListQuery*>(index.model());
+    return query ? query->FieldValue(index.row(), column) : QVariant();
+}
+
+QColor TListItemDelegate::GreyText(const QStyleOptionViewItem& option)
+{
+    return option.palette.color(QPalette::Disabled, QPalette::Text);
+}
+
+TPatternItemDelegate::TPatternItemDelegate(TControlList* list, std::function<int()> dropIndex,
+                                           std::function<QString(int rId)> sample)
+    : TListItemDelegate(list, TImageCatalogue::Instance().Icon(QStringLiteral("Pattern\\Pattern")),
+                        std::move(dropIndex))
+    , FSample(std::move(sample))
+{ }
+
+void TPatternItemDelegate::PaintContents(QPainter* painter, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index, const QRect& area) const
+{
+    const QRect top(area.left(), area.top(), area.width(), area.height() / 2);
+    const QRect bottom(area.left(), top.bottom() + 1, area.width(), area.height() - top.height());
+    DrawElided(painter, top, Field(index, QStringLiteral("Name")).toString(), Qt::AlignLeft | Qt::AlignVCenter);
+    painter->setPen(GreyText(option));
+    DrawElided(painter, bottom, FSample(Field(index, QStringLiteral("rId")).toInt()), Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+TVariableItemDelegate::TVariableItemDelegate(TControlList* list, std::function<int()> dropIndex)
+    : TListItemDelegate(list, TImageCatalogue::Instance().Icon(QStringLiteral("Variable\\Variable")),
+                        std::move(dropIndex))
+{ }
+
+void TVariableItemDelegate::PaintContents(QPainter* painter, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index, const QRect& area) const
+{
+    const int typeWidth = qMin(90, area.width() / 3);
+    const QRect typeRect(area.left(), area.top(), typeWidth, area.height() / 2);
+    const QRect nameRect(typeRect.right() + Margin, area.top(), area.width() - typeWidth - Margin, typeRect.height());
+    const QRect dataRect(nameRect.left(), nameRect.bottom() + 1, nameRect.width(), area.height() - nameRect.height());
+    DrawElided(painter, nameRect, Field(index, QStringLiteral("Name")).toString(), Qt::AlignLeft | Qt::AlignVCenter);
+    DrawElided(painter, dataRect, Field(index, QStringLiteral("Data")).toString(), Qt::AlignLeft | Qt::AlignVCenter);
+    painter->setPen(GreyText(option));
+    DrawElided(painter, typeRect, Field(index, QStringLiteral("TypeName")).toString(),
+               Qt::AlignLeft | Qt::AlignVCenter);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QIcon>
+#include <QStyledItemDelegate>
+#include <functional>
+
+class TControlList;
+
+// Paints the items of the main window's two lists from one template each. The background
+// shows the selection (button-shadow colour) and the drop mark (inactive-caption colour),
+// drawn under the contents; the list's item button appears on the item under the pointer.
+class TListItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    TListItemDelegate(TControlList* list, QIcon itemIcon, std::function<int()> dropIndex);
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    // The item's own texts, in the area right of its icon.
+    virtual void PaintContents(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                               const QRect& area) const = 0;
+
+    static QVariant Field(const QModelIndex& index, const QString& column);
+    static QColor GreyText(const QStyleOptionViewItem& option);
+
+private:
+    TControlList* FList;
+    QIcon FItemIcon;
+    std::function<int()> FDropIndex;
+};
+
+// A pattern: its name, and below it in grey the name it would give the dragged item.
+class TPatternItemDelegate : public TListItemDelegate
+{
+    Q_OBJECT
+
+public:
+    TPatternItemDelegate(TControlList* list, std::function<int()> dropIndex, std::function<QString(int rId)> sample);
+
+protected:
+    void PaintContents(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                       const QRect& area) const override;
+
+private:
+    std::function<QString(int rId)> FSample;
+};
+
+// A variable: its type name in grey, its name, and below the name its value.
+class TVariableItemDelegate : public TListItemDelegate
+{
+    Q_OBJECT
+
+public:
+    TVariableItemDelegate(TControlList* list, std::function<int()> dropIndex);
+
+protected:
+    void PaintContents(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                       const QRect& area) const override;
+};

@@ -1,0 +1,143 @@
+// Opening, saving and closing project files; the title; the recent-files menu.
+#include "ErrorReport.h"
+#include "MessageBox.h"
+#include "PathPieces.h"
+#include "RecentDocuments.h"
+#include "UnitData.h"
+#include "UnitMain.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+const QString SaveQuestion = QStringLiteral("データが更新されています。保存しますか？");
+constexpr int RecentLimit = 10;
+} // namespace
+
+void TFormMain::FileOpen1Execute()
+{
+    FileOpen1BeforeExecute();
+    const QString chosen = FileDialogs::ExecuteOpen(this, OpenDialog);
+    if (chosen.isEmpty())
+        return;
+    OpenDialog.FileName = chosen;
+    FileOpen1Accept();
+}
+
+void TFormMain::FileOpen1BeforeExecute()
+{
+    if (!DataBase->Modified)
+        return;
+    // There is no way to cancel the open here: whatever the answer, the open dialog follows.
+    if (ShowMessageCentered(this, SaveQuestion, TMsgDlgType::Confirmation, TMsgDlgBtn::Yes | TMsgDlgBtn::No,
+                            TMsgDlgBtn::Yes)
+        == TModalResult::Yes)
+        FileSaveAs1Execute();
+}
+
+void TFormMain::FileOpen1Accept()
+{
+    // A file that could not be read must not become the current project: a later save
+    // would write over it.
+    if (!DataBase->LoadFromFile(OpenDialog.FileName))
+        return;
+    SaveDialog.InitialDir = OpenDialog.InitialDir;
+    SaveDialog.FileName = OpenDialog.FileName;
+    SetTitleFromSaveDialog();
+}
+
+bool TFormMain::FileSaveAs1Execute()
+{
+    const QString chosen = FileDialogs::ExecuteSave(this, SaveDialog);
+    if (chosen.isEmpty())
+        return false;
+    const TFileDialogState previous = SaveDialog;
+    SaveDialog.FileName = chosen;
+    try {
+        FileSaveAs1Accept();
+    } catch (...) {
+        // The dialog keeps the current project when the save fails.
+        SaveDialog = previous;
+        throw;
+    }
+    return true;
+}
+
+void TFormMain::FileSaveAs1Accept()
+{
+    DataBase->SaveToFile(SaveDialog.FileName);
+    OpenDialog.InitialDir = SaveDialog.InitialDir;
+    OpenDialog.FileName = SaveDialog.FileName;
+    SetTitleFromSaveDialog();
+}
+
+void TFormMain::ActionFileSaveExecute()
+{
+    if (!SaveDialog.FileName.isEmpty())
+        DataBase->SaveToFile(SaveDialog.FileName);
+    else
+        FileSaveAs1Execute();
+}
+
+void TFormMain::SetTitleFromSaveDialog()
+{
+    setWindowTitle(PathPieces::Name(SaveDialog.FileName) + QStringLiteral(" - Tarvolin"));
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    bool canClose = false;
+    // A failed save is reported, and the window stays open with the changes.
+    RunReportingErrors([&] { canClose = FormCloseQuery(); });
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TFormMain::FormCloseQuery()
+{
+    if (!DataBase || !DataBase->PatternEditCloseQuery())
+        return !DataBase;
+    if (!DataBase->Modified)
+        return true;
+    switch (ShowMessageCentered(this, SaveQuestion, TMsgDlgType::Confirmation,
+                                TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel, TMsgDlgBtn::Yes)) {
+    case TModalResult::Yes:
+        ActionFileSaveExecute();
+        return !DataBase->Modified;
+    case TModalResult::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFormMain::UpdateRecentFiles()
+{
+    MenuItemRecent->clear();
+    bool ok = false;
+    const QStringList paths = RecentDocuments::ProjectFiles(FRecentListPath, RecentLimit, &ok);
+    if (!ok)
+        return;
+    for (const QString& path : paths) {
+        QAction* entry = MenuItemRecent->addAction(PathPieces::Name(path));
+        entry->setToolTip(path);
+        entry->setStatusTip(path);
+        entry->setEnabled(QFileInfo(path).isFile());
+        connect(entry, &QAction::triggered, this, [this, entry] { ActionRecentFileExecute(entry); });
+    }
+    MenuItemRecent->setEnabled(!paths.isEmpty());
+}
+
+void TFormMain::ActionRecentFileExecute(QAction* entry)
+{
+    const QString path = entry->toolTip();
+    if (!QFileInfo(path).isFile()) {
+        entry->setEnabled(false);
+        return;
+    }
+    OpenDialog.FileName = path;
+    FileOpen1Accept();
+}

@@ -1,0 +1,366 @@
+#include "UnitMain.h"
+
+#include "ControlList.h"
+#include "DropTarget.h"
+#include "ImageCatalogue.h"
+#include "ListItemDelegates.h"
+#include "MessageBox.h"
+#include "PathPieces.h"
+#include "RecentDocuments.h"
+#include "StoreErrors.h"
+#include "UnitData.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyleHints>
+#include <QToolBar>
+
+namespace {
+
+QAction* MakeAction(QObject* parent, const QString& category, const QString& caption, const QString& iconName,
+                    const QString& hint)
+{
+    auto* action = new QAction(caption, parent);
+    action->setProperty("category", category);
+    if (!iconName.isEmpty())
+        action->setIcon(TImageCatalogue::Instance().Icon(iconName));
+    if (!hint.isEmpty()) {
+        // A hint is the tooltip, a bar, then the text for the status bar.
+        action->setToolTip(hint.section(u'|', 0, 0));
+        action->setStatusTip(hint.section(u'|', 1));
+    }
+    return action;
+}
+
+// A tool-bar button that shows another caption than its action but follows it otherwise.
+QAction* CaptionedProxy(QAction* source, const QString& caption, QObject* parent)
+{
+    auto* proxy = new QAction(source->icon(), caption, parent);
+    proxy->setToolTip(source->toolTip());
+    proxy->setStatusTip(source->statusTip());
+    proxy->setEnabled(source->isEnabled());
+    QObject::connect(source, &QAction::changed, proxy, [source, proxy] { proxy->setEnabled(source->isEnabled()); });
+    QObject::connect(proxy, &QAction::triggered, source, &QAction::trigger);
+    return proxy;
+}
+
+} // namespace
+
+TFormMain::TFormMain(QWidget* parent)
+    : QMainWindow(parent)
+    , FCommandLine(QCoreApplication::arguments())
+    , FRecentListPath(RecentDocuments::DefaultListPath())
+{
+    // Nothing here may touch the store: it is created after the window.
+    DropTarget = new TDropTarget(this);
+    ResetDrag();
+    StartFlag = true;
+    DropIndex = -1;
+    QGuiApplication::styleHints()->setStartDragDistance(5);
+
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    OpenDialog.InitialDir = documents;
+    SaveDialog.InitialDir = documents;
+
+    setWindowTitle(QStringLiteral("Tarvolin"));
+    setWindowIcon(TImageCatalogue::Instance().ApplicationIcon());
+    resize(665, 450);
+    CreateActions();
+    CreateLists();
+    CreateMenus();
+    statusBar()->setSizeGripEnabled(true);
+    statusBar()->setFixedHeight(19);
+
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TFormMain::UpdateActions);
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::CreateActions()
+{
+    const QString pattern = QStringLiteral("パターン");
+    const QString variable = QStringLiteral("変数");
+    const QString file = QStringLiteral("ファイル");
+
+    RenameAdd = MakeAction(this, pattern, QStringLiteral("追加(&N)..."), QStringLiteral("Pattern\\PatternNew"),
+                           QStringLiteral("パターン追加|パターンリストにパターンを追加します。"));
+    RenameAdd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    RenameEdit = MakeAction(this, pattern, QStringLiteral("編集(&E)..."), QStringLiteral("Pattern\\PatternEdit"),
+                            QStringLiteral("パターン編集|選択中のパターンを編集します。"));
+    RenameDuplicate = MakeAction(this, pattern, QStringLiteral("複製(&C)"), QStringLiteral("Pattern\\PatternDup"),
+                                 QStringLiteral("パターン複製|選択中のパターンを複製・追加します。"));
+    RenameDelete = MakeAction(this, pattern, QStringLiteral("削除(&D)..."), QStringLiteral("Pattern\\PatternDelete"),
+                              QStringLiteral("パターン削除|パターンリストからパターンを削除します。"));
+    VariableAdd = MakeAction(this, variable, QStringLiteral("追加(&V)..."), QStringLiteral("Variable\\VariableNew"),
+                             QStringLiteral("変数追加|変数リストに変数を追加します。"));
+    VariableEdit = MakeAction(this, variable, QStringLiteral("編集(&E)..."), QStringLiteral("Variable\\VariableEdit"),
+                              QStringLiteral("変数編集|選択中の変数を編集します。"));
+    VariableDelete
+        = MakeAction(this, variable, QStringLiteral("削除(&D)..."), QStringLiteral("Variable\\VariableDelete"),
+                     QStringLiteral("変数削除|変数リストから変数を削除します。"));
+    FileOpen1 = MakeAction(this, file, QStringLiteral("開く(&O)..."), QStringLiteral("File\\Open"),
+                           QStringLiteral("開く|既存のファイルを開きます"));
+    FileOpen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    ActionFileSave = MakeAction(this, file, QStringLiteral("上書き保存(&S)"), QStringLiteral("File\\Save"),
+                                QStringLiteral("上書き保存|アクティブ ファイルを保存します"));
+    ActionFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    FileSaveAs1 = MakeAction(this, file, QStringLiteral("名前を付けて保存(&A)..."), QStringLiteral("File\\SaveAs"),
+                             QStringLiteral("名前を付けて保存|アクティブ ファイルを新しい名前で保存します"));
+    FileExit1
+        = MakeAction(this, file, QStringLiteral("終了(&X)"), {}, QStringLiteral("終了|アプリケーションを終了します"));
+    ActionAbout = MakeAction(this, file, QStringLiteral("バージョン情報(&V)"), QStringLiteral("File\\Information"), {});
+
+    for (QAction* action : {RenameEdit, RenameDelete, VariableEdit, VariableDelete})
+        action->setEnabled(false);
+
+    connect(RenameAdd, &QAction::triggered, this, &TFormMain::RenameAddExecute);
+    connect(RenameEdit, &QAction::triggered, this, &TFormMain::RenameEditExecute);
+    connect(RenameDuplicate, &QAction::triggered, this, &TFormMain::RenameDuplicateExecute);
+    connect(RenameDelete, &QAction::triggered, this, &TFormMain::RenameDeleteExecute);
+    connect(VariableAdd, &QAction::triggered, this, &TFormMain::VariableAddExecute);
+    connect(VariableEdit, &QAction::triggered, this, &TFormMain::VariableEditExecute);
+    connect(VariableDelete, &QAction::triggered, this, &TFormMain::VariableDeleteExecute);
+    connect(FileOpen1, &QAction::triggered, this, &TFormMain::FileOpen1Execute);
+    connect(ActionFileSave, &QAction::triggered, this, &TFormMain::ActionFileSaveExecute);
+    connect(FileSaveAs1, &QAction::triggered, this, [this] { FileSaveAs1Execute(); });
+    connect(FileExit1, &QAction::triggered, this, &QWidget::close);
+    connect(ActionAbout, &QAction::triggered, this, &TFormMain::ActionAboutExecute);
+}
+
+QToolBar* TFormMain::CreateHeaderBar(QWidget* parent, const QList<QAction*>& actions,
+                                     const QList<QPair<QAction*, QString>>& captions)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setIconSize(QSize(24, 24));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (QAction* action : actions) {
+        QAction* shown = action;
+        for (const auto& [source, caption] : captions) {
+            if (source == action)
+                shown = CaptionedProxy(action, caption, bar);
+        }
+        bar->addAction(shown);
+    }
+    return bar;
+}
+
+void TFormMain::CreateLists()
+{
+    auto* toolBar = new QToolBar(QStringLiteral("ActionToolBar1"), this);
+    toolBar->setObjectName(QStringLiteral("ActionToolBar1"));
+    toolBar->setMovable(false);
+    toolBar->setIconSize(QSize(24, 24));
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar->setFixedHeight(32);
+    toolBar->addAction(FileOpen1);
+    toolBar->addAction(ActionFileSave);
+    addToolBar(Qt::TopToolBarArea, toolBar);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setHandleWidth(7);
+    splitter->setOpaqueResize(true);
+    splitter->setChildrenCollapsible(false);
+
+    const auto makePanel
+        = [&](const QString& name, const QString& title, TControlList*& list, const QString& listName, QToolBar* bar) {
+              auto* panel = new QWidget(splitter);
+              panel->setObjectName(name);
+              auto* layout = new QVBoxLayout(panel);
+              layout->setContentsMargins(0, 0, 0, 0);
+              layout->setSpacing(0);
+              auto* header = new QWidget(panel);
+              header->setObjectName(name + QStringLiteral("Header"));
+              header->setFixedHeight(32);
+              auto* headerLayout = new QHBoxLayout(header);
+              headerLayout->setContentsMargins(6, 0, 0, 0);
+              headerLayout->addWidget(new QLabel(title, header));
+              headerLayout->addStretch();
+              bar->setParent(header);
+              headerLayout->addWidget(bar);
+              layout->addWidget(header);
+              list = new TControlList(panel);
+              list->setObjectName(listName);
+              layout->addWidget(list);
+              return panel;
+          };
+
+    QToolBar* patternBar = CreateHeaderBar(this, {RenameAdd, RenameEdit, RenameDuplicate, RenameDelete},
+                                           {{RenameDelete, QStringLiteral("削除(&Z)...")}});
+    patternBar->setObjectName(QStringLiteral("ActionToolBarPatterns"));
+    QToolBar* variableBar = CreateHeaderBar(
+        this, {VariableAdd, VariableEdit, VariableDelete},
+        {{VariableAdd, QStringLiteral("追加(&Y)...")}, {VariableDelete, QStringLiteral("削除(&Z)...")}});
+    variableBar->setObjectName(QStringLiteral("ActionToolBarVariables"));
+
+    QWidget* patterns = makePanel(QStringLiteral("PanelPatterns"), QStringLiteral("パターン"), ControlListPatterns,
+                                  QStringLiteral("ControlListPatterns"), patternBar);
+    QWidget* variables = makePanel(QStringLiteral("PanelVariable"), QStringLiteral("変数"), ControlListVariable,
+                                   QStringLiteral("ControlListVariable"), variableBar);
+    splitter->addWidget(patterns);
+    splitter->addWidget(variables);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({665 - 281 - 7, 281});
+    setCentralWidget(splitter);
+
+    const QIcon deleteIcon = TImageCatalogue::Instance().Icon(QStringLiteral("Item\\ItemDelete"));
+    const QString patternHint = QStringLiteral("ファイルをパターンにドロップするとファイル名を変更します。");
+    ControlListPatterns->setToolTip(patternHint);
+    ControlListPatterns->setStatusTip(patternHint);
+    ControlListPatterns->SetButton(deleteIcon, QStringLiteral("パターン削除|パターンリストからパターンを削除します。"));
+    ControlListPatterns->setItemDelegate(new TPatternItemDelegate(
+        ControlListPatterns, [this] { return DropIndex; }, [this](int rId) { return PatternSampleForDrawing(rId); }));
+    ControlListPatterns->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ControlListPatterns->addActions({RenameAdd, RenameEdit, RenameDuplicate, RenameDelete});
+    connect(ControlListPatterns, &TControlList::ButtonClicked, this, &TFormMain::RenameDeleteExecute);
+
+    const QString variableHint = QStringLiteral("ダブルクリックで変数を編集します。");
+    ControlListVariable->setToolTip(variableHint);
+    ControlListVariable->setStatusTip(variableHint);
+    ControlListVariable->SetButton(deleteIcon, QStringLiteral("変数削除|変数リストから変数を削除します。"));
+    ControlListVariable->setItemDelegate(new TVariableItemDelegate(ControlListVariable, [this] { return DropIndex; }));
+    ControlListVariable->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The third entry edits the selected pattern, not the variable.
+    ControlListVariable->addActions({VariableAdd, VariableDelete, RenameEdit});
+    connect(ControlListVariable, &TControlList::ButtonClicked, this, &TFormMain::VariableDeleteExecute);
+}
+
+void TFormMain::CreateMenus()
+{
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    fileMenu->addAction(FileOpen1);
+    MenuItemRecent = fileMenu->addMenu(QStringLiteral("最近開いたファイル(&R)"));
+    MenuItemRecent->setEnabled(false);
+    MenuItemRecent->setToolTipsVisible(true);
+    fileMenu->addAction(ActionFileSave);
+    fileMenu->addAction(FileSaveAs1);
+    fileMenu->addSeparator();
+    fileMenu->addAction(ActionAbout);
+    fileMenu->addSeparator();
+    fileMenu->addAction(FileExit1);
+
+    QMenu* patternMenu = menuBar()->addMenu(QStringLiteral("パターン(&P)"));
+    patternMenu->addActions({RenameAdd, RenameEdit, RenameDuplicate, RenameDelete});
+    QMenu* variableMenu = menuBar()->addMenu(QStringLiteral("変数(&V)"));
+    variableMenu->addActions({VariableAdd, VariableEdit, VariableDelete});
+}
+
+void TFormMain::UpdateActions()
+{
+    const bool pattern = ControlListPatterns->SelectedIndex() != -1;
+    const bool variable = ControlListVariable->SelectedIndex() != -1;
+    RenameEdit->setEnabled(pattern);
+    RenameDuplicate->setEnabled(pattern);
+    RenameDelete->setEnabled(pattern);
+    VariableEdit->setEnabled(variable);
+    VariableDelete->setEnabled(variable);
+}
+
+void TFormMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (StartFlag)
+        FormShow();
+}
+
+void TFormMain::FormShow()
+{
+    // The store exists from here on: bind the lists to its standing lists.
+    ControlListPatterns->setModel(DataBase->Renames);
+    ControlListVariable->setModel(DataBase->Variables);
+    connect(ControlListPatterns->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                DataBase->Renames->SetCurrentRow(current.row());
+                if (current.isValid())
+                    SelectedRenameId = DataBase->Renames->FieldValue(current.row(), QStringLiteral("rId")).toInt();
+            });
+    connect(ControlListVariable->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                DataBase->Variables->SetCurrentRow(current.row());
+                if (current.isValid())
+                    SelectedVariableId = DataBase->Variables->FieldValue(current.row(), QStringLiteral("vId")).toInt();
+            });
+    ControlListPatterns->SetSelectedIndex(-1);
+    ControlListVariable->SetSelectedIndex(-1);
+
+    if (FCommandLine.size() > 1) {
+        const QString argument = FCommandLine.at(1);
+        if (QFileInfo(argument).isFile()
+            && PathPieces::Extension(argument).compare(QStringLiteral(".tvx"), Qt::CaseInsensitive) == 0) {
+            OpenDialog.FileName = argument;
+            OpenDialog.InitialDir = PathPieces::Folder(argument);
+            FileOpen1Accept();
+        }
+    }
+    StartFlag = false;
+    UpdateRecentFiles();
+}
+
+void TFormMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Pattern editors and dialogs change the store while this window is inactive; a press
+    // that may start a drag must not reload the lists under the pointer.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !StartFlag
+        && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        RefreshLists();
+}
+
+void TFormMain::ResetDrag()
+{
+    DragFlag = false;
+    DragTarget = nullptr;
+    DragPrevPos = QPoint(0, 0);
+}
+
+void TFormMain::RefreshLists()
+{
+    const int pattern = ControlListPatterns->SelectedIndex();
+    const int variable = ControlListVariable->SelectedIndex();
+    DataBase->RefreshTarvolinDB();
+    ControlListPatterns->SetSelectedIndex(pattern < DataBase->Renames->rowCount() ? pattern : -1);
+    ControlListVariable->SetSelectedIndex(variable < DataBase->Variables->rowCount() ? variable : -1);
+}
+
+QString TFormMain::PatternSampleForDrawing(int rId) const
+{
+    // A value that cannot be read must not turn every repaint into an error box: the item
+    // shows the reason instead, and a rename with it still reports the error.
+    try {
+        return DataBase->GetPatternSample(rId);
+    } catch (const StoreError& error) {
+        return error.Message;
+    }
+}
+
+void TFormMain::RenameDuplicateExecute()
+{
+    DataBase->PatternDuplicate(SelectedRenameId);
+    RefreshLists();
+}
+
+void TFormMain::RenameDeleteExecute()
+{
+    ResetDrag();
+    if (ControlListPatterns->SelectedIndex() != -1)
+        DataBase->PatternDelete(SelectedRenameId);
+}
+
+void TFormMain::VariableDeleteExecute()
+{
+    if (ControlListVariable->SelectedIndex() == -1)
+        return;
+    if (!DataBase->VariableDelete(SelectedVariableId))
+        ShowInformation(this, QStringLiteral("削除できません(使用中など)。"));
+    ResetDrag();
+    RefreshLists();
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "FileDialogs.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QStringList>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class TControlList;
+class TDropTarget;
+
+// The main window: patterns on the left, variables on the right, every command of the
+// program, project files, and the drop target through which items are renamed. It holds no
+// data of its own; the lists show the store's standing lists. It is created before the store
+// and reads the store only from its first showing on.
+class TFormMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TFormMain(QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // The arguments the first showing reads (the program's own by default).
+    void SetCommandLine(const QStringList& arguments) { FCommandLine = arguments; }
+    // Where the recent-files menu is read from (the desktop's list by default).
+    void SetRecentListPath(const QString& path) { FRecentListPath = path; }
+
+    // Marks the pattern under a screen point while something is dragged over the window.
+    void SetControlListIndex(const QPoint& pt);
+    // Handles a completed drop from the desktop: opens a project file, else renames.
+    void FileDrop();
+
+    // Re-evaluates every action's enabling rule; runs whenever the application goes idle.
+    void UpdateActions();
+
+    TControlList* ControlListPatterns = nullptr;
+    TControlList* ControlListVariable = nullptr;
+    QMenu* MenuItemRecent = nullptr;
+
+    QAction* RenameAdd = nullptr;
+    QAction* RenameEdit = nullptr;
+    QAction* RenameDuplicate = nullptr;
+    QAction* RenameDelete = nullptr;
+    QAction* VariableAdd = nullptr;
+    QAction* VariableEdit = nullptr;
+    QAction* VariableDelete = nullptr;
+    QAction* FileOpen1 = nullptr;
+    QAction* ActionFileSave = nullptr;
+    QAction* FileSaveAs1 = nullptr;
+    QAction* FileExit1 = nullptr;
+    QAction* ActionAbout = nullptr;
+
+    int SelectedRenameId = 0;
+    int SelectedVariableId = 0;
+    int DropRenameId = 0;
+    int DropVariableId = 0;
+    int DropIndex = -1;
+
+    // The file the open and save dialogs hold; the save dialog's one is the current project.
+    TFileDialogState OpenDialog;
+    TFileDialogState SaveDialog;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateLists();
+    QToolBar* CreateHeaderBar(QWidget* parent, const QList<QAction*>& actions,
+                              const QList<QPair<QAction*, QString>>& captions);
+
+    // Pattern and variable commands.
+    void RenameAddExecute();
+    void RenameEditExecute();
+    void RenameDuplicateExecute();
+    void RenameDeleteExecute();
+    void VariableAddExecute();
+    void VariableEditExecute();
+    void VariableDeleteExecute();
+    void ActionAboutExecute();
+
+    // Project files.
+    void FileOpen1Execute();
+    void FileOpen1BeforeExecute();
+    void FileOpen1Accept();
+    bool FileSaveAs1Execute();
+    void FileSaveAs1Accept();
+    void ActionFileSaveExecute();
+    void ActionRecentFileExecute(QAction* entry);
+    void UpdateRecentFiles();
+    void SetTitleFromSaveDialog();
+    bool FormCloseQuery();
+
+    void FormShow();
+    void ResetDrag();
+    void RefreshLists();
+    void DragScroll();
+    QString PatternSampleForDrawing(int rId) const;
+
+    TDropTarget* DropTarget = nullptr;
+    QPoint DragPrevPos;
+    bool DragFlag = false;
+    TControlList* DragTarget = nullptr;
+    bool StartFlag = true;
+    QStringList FCommandLine;
+    QString FRecentListPath;
+};

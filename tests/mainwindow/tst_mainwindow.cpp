@@ -1,0 +1,419 @@
+#include "ControlList.h"
+#include "FileDialogs.h"
+#include "MessageBox.h"
+#include "UnitData.h"
+#include "UnitMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+void Exec(const QSqlDatabase& database, const QString& sql)
+{
+    QSqlQuery query(database);
+    QVERIFY2(query.exec(sql), qPrintable(sql));
+}
+
+QString VariableData(int vId)
+{
+    QSqlQuery query(DataBase->Connection());
+    query.exec(QStringLiteral("SELECT Data FROM VariablesTable WHERE vId = %1").arg(vId));
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void actionsFollowSelections();
+    void titleFollowsOpenAndSaveAs();
+    void failedOpenKeepsTitleAndFile();
+    void openWithUnsavedChangesOffersSaveAs();
+    void closeQuestion_data();
+    void closeQuestion();
+    void commandLine_data();
+    void commandLine();
+    void recentFiles();
+    void variableInUseIsNotDeleted();
+    void fileDropRenamesAfterMarkedPattern();
+    void cancelledDropChangesNothing();
+    void projectFileDroppedAnywhereOpens();
+    void dropWithoutMarkedPatternDoesNothing();
+
+private:
+    // Patterns "first" (text A) and "second" (text B, counter), a counter variable at 7 and a
+    // text variable; then the window, shown.
+    void MakeStoreAndWindow(const QStringList& commandLine = {});
+    QString SaveFixture(const QString& name);
+    QPoint PatternCenter(int row) const;
+    void DragFile(const QString& path, const QPoint& over, bool drop);
+
+    std::unique_ptr<TDataBase> m_db;
+    std::unique_ptr<TFormMain> m_form;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_information;
+};
+
+void TestMainWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    MessageBoxSeam::Clear();
+    FileDialogs::ClearNextFileNames();
+    m_information.clear();
+}
+
+void TestMainWindow::cleanup()
+{
+    if (m_form) {
+        // Leave without the close question.
+        m_db->Modified = false;
+        m_form.reset();
+    }
+    m_db.reset();
+    MessageBoxSeam::Clear();
+}
+
+void TestMainWindow::MakeStoreAndWindow(const QStringList& commandLine)
+{
+    m_db = std::make_unique<TDataBase>(QString::fromLatin1(QTest::currentTestFunction()));
+    m_db->InformationHandler = [this](const QString& text) { m_information << text; };
+    const QSqlDatabase db = m_db->Connection();
+    Exec(db, "INSERT INTO VariablesTable (Name, Type, Data) VALUES ('No', 5, '7')");
+    Exec(db, "INSERT INTO VariablesTable (Name, Type, Data) VALUES ('Text', 2, 'x')");
+    Exec(db, "INSERT INTO RenamesTable (Name) VALUES ('first')");
+    Exec(db, "INSERT INTO RenamesTable (Name) VALUES ('second')");
+    Exec(db, "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 1, 2, 'A', 0)");
+    Exec(db, "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (2, 1, 2, 'B', 0)");
+    Exec(db, "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (2, 2, 4, NULL, 1)");
+    m_db->RefreshTarvolinDB();
+
+    m_form = std::make_unique<TFormMain>();
+    m_form->SetCommandLine(QStringList {QStringLiteral("tarvolin")} + commandLine);
+    m_form->SetRecentListPath(m_dir->filePath(QStringLiteral("none.xbel")));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+QString TestMainWindow::SaveFixture(const QString& name)
+{
+    const QString path = m_dir->filePath(name);
+    TDataBase other(QStringLiteral("fixture-") + name);
+    Exec(other.Connection(), "INSERT INTO RenamesTable (Name) VALUES ('from file')");
+    other.SaveToFile(path);
+    return path;
+}
+
+QPoint TestMainWindow::PatternCenter(int row) const
+{
+    TControlList* list = m_form->ControlListPatterns;
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    return list->viewport()->mapTo(m_form.get(), rect.center());
+}
+
+void TestMainWindow::DragFile(const QString& path, const QPoint& over, bool drop)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QWindow* window = m_form->windowHandle();
+    QDragEnterEvent enter(over, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(over, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    QVERIFY(move.isAccepted());
+    QCOMPARE(move.dropAction(), Qt::CopyAction);
+    if (!drop)
+        return;
+    QDropEvent release(over, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+void TestMainWindow::actionsFollowSelections()
+{
+    MakeStoreAndWindow();
+    m_form->UpdateActions();
+    QCOMPARE(m_form->RenameEdit->isEnabled(), false);
+    QCOMPARE(m_form->RenameDuplicate->isEnabled(), false);
+    QCOMPARE(m_form->VariableDelete->isEnabled(), false);
+    QCOMPARE(m_form->RenameAdd->isEnabled(), true);
+    QCOMPARE(m_form->FileOpen1->isEnabled(), true);
+
+    m_form->ControlListPatterns->SetSelectedIndex(1);
+    m_form->UpdateActions();
+    QCOMPARE(m_form->RenameEdit->isEnabled(), true);
+    QCOMPARE(m_form->RenameDelete->isEnabled(), true);
+    QCOMPARE(m_form->VariableEdit->isEnabled(), false);
+    QCOMPARE(m_form->SelectedRenameId, 2);
+    QCOMPARE(m_db->Renames->CurrentRow(), 1);
+
+    m_form->ControlListVariable->SetSelectedIndex(0);
+    m_form->UpdateActions();
+    QCOMPARE(m_form->VariableEdit->isEnabled(), true);
+    QCOMPARE(m_form->SelectedVariableId, 1);
+    // The variable pop-up's third entry edits the selected pattern.
+    QCOMPARE(m_form->ControlListVariable->actions().at(2), m_form->RenameEdit);
+}
+
+void TestMainWindow::titleFollowsOpenAndSaveAs()
+{
+    MakeStoreAndWindow();
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarvolin"));
+    const QString saved = m_dir->filePath(QStringLiteral("mine.tvx"));
+    FileDialogs::SetNextFileName(saved);
+    m_form->FileSaveAs1->trigger();
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("mine.tvx - Tarvolin"));
+    QVERIFY(QFile::exists(saved));
+    QCOMPARE(m_db->Modified, false);
+
+    // A later save writes there without a dialog.
+    const int dialogs = FileDialogs::ExecutedCount();
+    Exec(m_db->Connection(), "UPDATE VariablesTable SET Data = '99' WHERE vId = 1");
+    m_db->Modified = true;
+    m_form->ActionFileSave->trigger();
+    QCOMPARE(FileDialogs::ExecutedCount(), dialogs);
+    QCOMPARE(m_db->Modified, false);
+
+    const QString other = SaveFixture(QStringLiteral("Other.TVX"));
+    FileDialogs::SetNextFileName(other);
+    m_form->FileOpen1->trigger();
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Other.TVX - Tarvolin"));
+    QCOMPARE(m_form->SaveDialog.FileName, other);
+    QCOMPARE(m_db->Renames->rowCount(), 1);
+}
+
+void TestMainWindow::failedOpenKeepsTitleAndFile()
+{
+    MakeStoreAndWindow();
+    const QString good = SaveFixture(QStringLiteral("good.tvx"));
+    FileDialogs::SetNextFileName(good);
+    m_form->FileOpen1->trigger();
+    const QString broken = m_dir->filePath(QStringLiteral("broken.tvx"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a zip");
+    file.close();
+
+    FileDialogs::SetNextFileName(broken);
+    m_form->FileOpen1->trigger();
+    QCOMPARE(m_information, QStringList {QStringLiteral("ファイルを正しく扱えませんでした。")});
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("good.tvx - Tarvolin"));
+    QCOMPARE(m_form->SaveDialog.FileName, good);
+}
+
+void TestMainWindow::openWithUnsavedChangesOffersSaveAs()
+{
+    MakeStoreAndWindow();
+    const QString other = SaveFixture(QStringLiteral("other.tvx"));
+    m_form->SaveDialog.FileName = m_dir->filePath(QStringLiteral("current.tvx"));
+    m_db->Modified = true;
+
+    // Yes shows the save dialog even with a current file; cancelling it still opens.
+    MessageBoxSeam::PushAnswer(TModalResult::Yes);
+    const int dialogs = FileDialogs::ExecutedCount();
+    FileDialogs::SetNextFileName({});
+    FileDialogs::SetNextFileName({});
+    m_form->FileOpen1->trigger();
+    QCOMPARE(FileDialogs::ExecutedCount(), dialogs + 2);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarvolin"));
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1);
+    QCOMPARE(MessageBoxSeam::Shown().at(0).Text, QStringLiteral("データが更新されています。保存しますか？"));
+    QCOMPARE(MessageBoxSeam::Shown().at(0).Buttons, TMsgDlgBtn::Yes | TMsgDlgBtn::No);
+
+    // No goes straight on to the open dialog.
+    m_db->Modified = true;
+    MessageBoxSeam::PushAnswer(TModalResult::No);
+    FileDialogs::SetNextFileName(other);
+    m_form->FileOpen1->trigger();
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("other.tvx - Tarvolin"));
+    QCOMPARE(m_db->Modified, false);
+}
+
+void TestMainWindow::closeQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("saveAs");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("cancel stays") << int(TModalResult::Cancel) << "" << false;
+    QTest::newRow("no closes") << int(TModalResult::No) << "" << true;
+    QTest::newRow("yes, save dialog cancelled, stays") << int(TModalResult::Yes) << "" << false;
+    QTest::newRow("yes, saved, closes") << int(TModalResult::Yes) << "closing.tvx" << true;
+}
+
+void TestMainWindow::closeQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, closes);
+    MakeStoreAndWindow();
+    m_db->Modified = true;
+    MessageBoxSeam::PushAnswer(static_cast<TModalResult>(answer));
+    FileDialogs::SetNextFileName(saveAs.isEmpty() ? QString() : m_dir->filePath(saveAs));
+    QCOMPARE(m_form->close(), closes);
+    QCOMPARE(MessageBoxSeam::Shown().at(0).Buttons, TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel);
+    if (!saveAs.isEmpty())
+        QVERIFY(QFile::exists(m_dir->filePath(saveAs)));
+
+    // Without changes there is no question.
+    if (!closes) {
+        m_db->Modified = false;
+        MessageBoxSeam::Clear();
+        QVERIFY(m_form->close());
+        QVERIFY(MessageBoxSeam::Shown().isEmpty());
+    }
+}
+
+void TestMainWindow::commandLine_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("capital extension") << "Project.TVX" << true;
+    QTest::newRow("missing file") << "missing.tvx" << false;
+    QTest::newRow("other extension") << "notes.txt" << false;
+}
+
+void TestMainWindow::commandLine()
+{
+    QFETCH(QString, argument);
+    QFETCH(bool, opens);
+    SaveFixture(QStringLiteral("Project.TVX"));
+    QFile::copy(m_dir->filePath(QStringLiteral("Project.TVX")), m_dir->filePath(QStringLiteral("notes.txt")));
+    MakeStoreAndWindow({m_dir->filePath(argument)});
+    QCOMPARE(m_form->windowTitle(), opens ? argument + QStringLiteral(" - Tarvolin") : QStringLiteral("Tarvolin"));
+    QCOMPARE(m_db->Renames->rowCount(), opens ? 1 : 2);
+    QVERIFY(m_information.isEmpty());
+}
+
+void TestMainWindow::recentFiles()
+{
+    const QString list = m_dir->filePath(QStringLiteral("recently-used.xbel"));
+    QFile xbel(list);
+    QVERIFY(xbel.open(QIODevice::WriteOnly));
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\">\n";
+    for (int i = 0; i < 12; ++i) {
+        const QString path = m_dir->filePath(QStringLiteral("p%1.tvx").arg(i, 2, 10, QLatin1Char('0')));
+        if (i != 11)
+            QFile(path).open(QIODevice::WriteOnly);
+        text += QStringLiteral("<bookmark href=\"%1\" added=\"2026-01-01T00:00:00Z\" modified=\"2026-01-%2T00:00:00Z\" "
+                               "visited=\"2026-01-01T00:00:00Z\"/>\n")
+                    .arg(QUrl::fromLocalFile(path).toString())
+                    .arg(i + 2, 2, 10, QLatin1Char('0'))
+                    .toUtf8();
+    }
+    text += "<bookmark href=\"file:///tmp/photo.jpg\" modified=\"2026-02-01T00:00:00Z\"/>\n</xbel>\n";
+    xbel.write(text);
+    xbel.close();
+
+    m_db = std::make_unique<TDataBase>(QStringLiteral("recent"));
+    m_form = std::make_unique<TFormMain>();
+    m_form->SetCommandLine({});
+    m_form->SetRecentListPath(list);
+    m_form->show();
+
+    const QList<QAction*> entries = m_form->MenuItemRecent->actions();
+    QCOMPARE(entries.size(), 10);
+    QVERIFY(m_form->MenuItemRecent->isEnabled());
+    // Newest first; the newest names a file that has gone.
+    QCOMPARE(entries.at(0)->text(), QStringLiteral("p11.tvx"));
+    QCOMPARE(entries.at(0)->isEnabled(), false);
+    QCOMPARE(entries.at(1)->text(), QStringLiteral("p10.tvx"));
+    QCOMPARE(entries.at(1)->toolTip(), m_dir->filePath(QStringLiteral("p10.tvx")));
+    QCOMPARE(entries.at(1)->isEnabled(), true);
+    QCOMPARE(entries.at(9)->text(), QStringLiteral("p02.tvx"));
+}
+
+void TestMainWindow::variableInUseIsNotDeleted()
+{
+    MakeStoreAndWindow();
+    m_form->ControlListVariable->SetSelectedIndex(0);
+    m_form->UpdateActions();
+    MessageBoxSeam::PushAnswer(TModalResult::OK);
+    m_form->VariableDelete->trigger();
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1);
+    QCOMPARE(MessageBoxSeam::Shown().at(0).Text, QStringLiteral("削除できません(使用中など)。"));
+    QCOMPARE(m_db->Variables->rowCount(), 2);
+    QCOMPARE(m_db->Modified, false);
+
+    m_form->ControlListVariable->SetSelectedIndex(1);
+    m_form->VariableDelete->trigger();
+    QCOMPARE(m_db->Variables->rowCount(), 1);
+    QCOMPARE(m_db->Modified, true);
+}
+
+void TestMainWindow::fileDropRenamesAfterMarkedPattern()
+{
+    MakeStoreAndWindow();
+    const QString item = m_dir->filePath(QStringLiteral("photo.jpeg"));
+    QVERIFY(QFile(item).open(QIODevice::WriteOnly));
+
+    DragFile(item, PatternCenter(1), false);
+    QCOMPARE(m_db->SourceFileName, item);
+    QCOMPARE(m_form->DropIndex, 1);
+    // Every sample shows what this very item would be called.
+    QCOMPARE(m_db->GetPatternSample(1), QStringLiteral("A.jpeg"));
+
+    MessageBoxSeam::PushAnswer(TModalResult::OK);
+    DragFile(item, PatternCenter(1), true);
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1);
+    QVERIFY(MessageBoxSeam::Shown().at(0).Text.endsWith(QStringLiteral("パターン組合結果： B07.jpeg")));
+    QCOMPARE(MessageBoxSeam::Shown().at(0).Buttons, TMsgDlgBtn::OK | TMsgDlgBtn::Cancel);
+    QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("B07.jpeg"))));
+    QVERIFY(!QFile::exists(item));
+    // The lists were reloaded: the counter shows its new value, the pattern stays selected.
+    QCOMPARE(m_db->Variables->FieldValue(0, QStringLiteral("Data")).toString(), QStringLiteral("8"));
+    QCOMPARE(m_form->ControlListPatterns->SelectedIndex(), 1);
+}
+
+void TestMainWindow::cancelledDropChangesNothing()
+{
+    MakeStoreAndWindow();
+    const QString item = m_dir->filePath(QStringLiteral("photo.jpeg"));
+    QVERIFY(QFile(item).open(QIODevice::WriteOnly));
+    MessageBoxSeam::PushAnswer(TModalResult::Cancel);
+    DragFile(item, PatternCenter(1), true);
+    QVERIFY(QFile::exists(item));
+    QCOMPARE(VariableData(1), QStringLiteral("7"));
+    QCOMPARE(m_db->Modified, false);
+    QCOMPARE(m_form->ControlListPatterns->SelectedIndex(), 1);
+}
+
+void TestMainWindow::projectFileDroppedAnywhereOpens()
+{
+    MakeStoreAndWindow();
+    const QString project = SaveFixture(QStringLiteral("Dropped.TvX"));
+    m_db->Modified = true;
+    // Over the variable list, with no pattern marked, and without the unsaved-changes question.
+    TControlList* variables = m_form->ControlListVariable;
+    DragFile(project, variables->mapTo(m_form.get(), variables->rect().center()), true);
+    QVERIFY(MessageBoxSeam::Shown().isEmpty());
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Dropped.TvX - Tarvolin"));
+    QCOMPARE(m_db->Renames->FieldValue(0, QStringLiteral("Name")).toString(), QStringLiteral("from file"));
+    QVERIFY(QFile::exists(project));
+}
+
+void TestMainWindow::dropWithoutMarkedPatternDoesNothing()
+{
+    MakeStoreAndWindow();
+    const QString item = m_dir->filePath(QStringLiteral("photo.jpeg"));
+    QVERIFY(QFile(item).open(QIODevice::WriteOnly));
+    TControlList* variables = m_form->ControlListVariable;
+    DragFile(item, variables->mapTo(m_form.get(), variables->rect().center()), true);
+    QCOMPARE(m_form->DropIndex, -1);
+    QVERIFY(MessageBoxSeam::Shown().isEmpty());
+    QVERIFY(QFile::exists(item));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
