@@ -34,6 +34,8 @@ int main(int argc, char* argv[])
     TApplication application(argc, argv);
     InstallJapaneseTranslation(application);
     QApplication::setWindowIcon(TImageCatalogue::Instance().ApplicationIcon());
+    // Lets Wayland desktops match the window with its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvolin"));
 
     // The window comes first and touches no data; the store follows before the loop starts.
     TFormMain formMain;

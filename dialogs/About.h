@@ -12,7 +12,7 @@ class QSvgRenderer;
 // "Version. %d.%d.%d" of Major, Minor and Release; the build number is never shown.
 QString FormatVersionText(const TExeVersion& version);
 
-// The About box (Part 4.1): a modal dialog with the program's logo, icon and version.
+// The About box: a modal dialog with the program's logo, icon and version.
 // The main window's About action creates it, shows it with exec() and destroys it.
 class TAboutBox : public QDialog
 {

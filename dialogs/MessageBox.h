@@ -11,7 +11,7 @@
 
 class QWidget;
 
-// The kinds of message box the program shows (Part 4.1). Error is the application's error
+// The kinds of message box the program shows. Error is the application's error
 // report (ErrorReport.h); the windows themselves use Information and Confirmation.
 enum class TMsgDlgType
 {

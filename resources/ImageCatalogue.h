@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-// The image catalogue of all windows (Part 1.1, ImageCollection1): 45 SVG icons with fixed
+// The image catalogue of all windows: 45 SVG icons with fixed
 // names and indexes. Windows take icons from the one catalogue object by index or by name
 // ("File\Open"; "File/Open" is accepted as well). Every icon is sharp at any size; its
 // disabled state is drawn grey.
@@ -25,7 +25,7 @@ public:
     int IndexOf(const QString& name) const;
     // The resource path of the SVG of an index; empty outside 0..Count-1.
     QString FilePath(int index) const;
-    // The sizes the specification names for an entry (16 only for 0-6 and 9-17;
+    // The sizes each entry is drawn for (16 only for 0-6 and 9-17;
     // 16, 24, 32, 48 for the others and also 256 for TarvolinIcon).
     QList<int> DesignSizes(int index) const;
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the SVG icons of the image catalogue (Part 1.1) and tarvolin.qrc.
+"""Writes the SVG icons of the image catalogue and tarvolin.qrc.
 
 One style for all: a 16 x 16 design grid, flat fills, a dark 1-pixel outline on
 half-pixel lines, and a small badge at the lower right for the action (new, edit,

@@ -27,7 +27,7 @@ int main(int argc, char* argv[])
         } else if (what == QLatin1String("information")) {
             ShowInformation(&window, QStringLiteral("削除できません(使用中など)。"));
         } else {
-            // A confirmation as the drop of a file onto a pattern asks it (Part 2.2), with the
+            // A confirmation as the drop of a file onto a pattern asks it, with the
             // type symbols of the catalogues: 📄 𝗔 📅 𝟭 📈.
             const QString text = QStringLiteral(
                 "ファイル名を変更します。\r\n"

@@ -7,7 +7,7 @@
 
 namespace {
 
-// The table of Part 1.1, in index order.
+// The catalogue, in index order.
 const QStringList ExpectedNames = {
     "Item1", "Item2", "Item3", "Item4", "Item5", "Item6", "Item7", "File\\Open", "File\\Save", "Item10", "Item11",
     "Item12", "Item13", "Item14", "Item15", "Item16", "Item17", "Item18", "File\\Information", "File\\SaveAs",
