@@ -14,6 +14,11 @@ packages=(
     fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
 )
 
+# The end-to-end drag script also needs a real file manager to drag from.
+if [ "${1:-}" = "--e2e" ]; then
+    packages+=(pcmanfm)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
