@@ -1,0 +1,139 @@
+#include "ItemList.h"
+
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStatusTipEvent>
+#include <QToolTip>
+
+TItemList::TItemList(QWidget* parent)
+    : QListView(parent)
+{
+    setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+int TItemList::AddButton(TItemButton button)
+{
+    FButtons.push_back(std::move(button));
+    return static_cast<int>(FButtons.size()) - 1;
+}
+
+bool TItemList::ButtonShown(int button, int row) const
+{
+    return row != -1 && row == FHotIndex && FButtons.at(button).Has(row);
+}
+
+int TItemList::SelectedIndex() const
+{
+    const QModelIndexList selected = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
+}
+
+void TItemList::SetSelectedIndex(int row)
+{
+    if (!model() || !selectionModel())
+        return;
+    if (row < 0 || row >= model()->rowCount()) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+}
+
+void TItemList::SetHotIndex(int row)
+{
+    if (row == FHotIndex)
+        return;
+    FHotIndex = row;
+    viewport()->update();
+}
+
+int TItemList::ButtonAt(const QPoint& point) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return -1;
+    for (int button = 0; button < static_cast<int>(FButtons.size()); ++button) {
+        if (ButtonShown(button, index.row()) && ButtonRect(button, visualRect(index)).contains(point))
+            return button;
+    }
+    return -1;
+}
+
+void TItemList::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    SetHotIndex(indexAt(point).row());
+    // Over a button the status bar tells what the button does, elsewhere what the list does.
+    const int button = ButtonAt(point);
+    QStatusTipEvent tip(button == -1 ? statusTip() : FButtons.at(button).Hint.section(u'|', 1));
+    QCoreApplication::sendEvent(this, &tip);
+    QListView::mouseMoveEvent(event);
+}
+
+void TItemList::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    SetHotIndex(indexAt(point).row());
+    const int button = event->button() == Qt::LeftButton ? ButtonAt(point) : -1;
+    if (button == -1) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    const int row = indexAt(point).row();
+    SetSelectedIndex(row);
+    event->accept();
+    Q_EMIT ButtonClicked(button, row);
+}
+
+void TItemList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A quick second click on a button is one more click on it, not a double-click on the item.
+    if (ButtonAt(event->position().toPoint()) != -1) {
+        mousePressEvent(event);
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+}
+
+void TItemList::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Q_EMIT EnterPressed();
+        event->accept();
+        return;
+    case Qt::Key_Delete:
+        Q_EMIT DeletePressed();
+        event->accept();
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+bool TItemList::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Leave:
+        SetHotIndex(-1);
+        break;
+    case QEvent::ToolTip: {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int button = ButtonAt(help->pos());
+        QToolTip::showText(help->globalPos(), button == -1 ? toolTip() : FButtons.at(button).Hint.section(u'|', 0, 0),
+                           this);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
+}

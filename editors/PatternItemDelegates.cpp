@@ -1,0 +1,160 @@
+#include "PatternItemDelegates.h"
+
+#include "ImageCatalogue.h"
+#include "ItemList.h"
+#include "ListQuery.h"
+#include "PartialSample.h"
+#include "PatternTableModel.h"
+#include "StoreErrors.h"
+#include "TypeCodes.h"
+#include "UnitData.h"
+#include "ValueText.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int TextHeight = 16;
+// The colour the desktop gives the caption of an inactive window; the drop mark.
+const QColor InactiveCaption(191, 205, 219);
+
+void DrawText(QPainter* painter, const QRect& rect, const QString& text, int flags = Qt::AlignLeft | Qt::AlignTop)
+{
+    if (rect.width() > 0)
+        painter->drawText(rect, flags, painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+// The text line at (x, y) of an item, up to right.
+QRect Line(const QRect& item, int x, int y, int right)
+{
+    return QRect(item.left() + x, item.top() + y, right - item.left() - x, TextHeight);
+}
+
+QColor GreyText(const QStyleOptionViewItem& option)
+{
+    return option.palette.color(QPalette::Disabled, QPalette::Text);
+}
+
+void PaintBackground(QPainter* painter, const QStyleOptionViewItem& option)
+{
+    if (option.state & QStyle::State_Selected)
+        painter->fillRect(option.rect, option.palette.color(QPalette::Dark));
+}
+
+void PaintBottomLine(QPainter* painter, const QStyleOptionViewItem& option)
+{
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+}
+
+} // namespace
+
+QRect TPartItemDelegate::UnlinkButtonRect(const QRect& item)
+{
+    return QRect(item.left() + 101, item.top() + 12, 25, 25);
+}
+
+QRect TPartItemDelegate::DeleteButtonRect(const QRect& item)
+{
+    return QRect(item.right() - 24, item.top(), 25, item.height());
+}
+
+TPartItemDelegate::TPartItemDelegate(TItemList* list, std::function<int()> dropIndex)
+    : QStyledItemDelegate(list)
+    , FList(list)
+    , FDropIndex(std::move(dropIndex))
+{ }
+
+QSize TPartItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return QSize(option.rect.width(), TItemList::ItemHeight);
+}
+
+void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const TPatternTableModel*>(index.model());
+    if (!model)
+        return;
+    const TPatternRow& part = model->Row(index.row());
+    const QRect item = option.rect;
+    painter->save();
+    PaintBackground(painter, option);
+    if (index.row() == FDropIndex())
+        painter->fillRect(item, InactiveCaption);
+
+    const TImageCatalogue& images = TImageCatalogue::Instance();
+    images.Icon(part.IsLinked() ? QStringLiteral("LinkedVariable") : QStringLiteral("Partial\\Partial"))
+        .paint(painter, QRect(item.left() + 8, item.top() + 8, 25, 25));
+
+    const QRect deleteRect = DeleteButtonRect(item);
+    const QRect unlinkRect = UnlinkButtonRect(item);
+    const QColor text = option.palette.color(QPalette::Text);
+    painter->setPen(GreyText(option));
+    DrawText(painter, Line(item, 39, 4, unlinkRect.left() - 2), part.TypeName);
+    const bool runTime = part.Type == TypeCodes::DateTime && !part.IsLinked() && part.Data.isEmpty();
+    painter->setPen(runTime ? GreyText(option) : text);
+    DrawText(painter, Line(item, 131, 20, deleteRect.left() - 4), runTime ? QStringLiteral("実行時日時") : part.vName);
+    painter->setPen(text);
+    DrawText(painter, Line(item, 132, 4, item.left() + 259), part.tName);
+    DrawText(painter, Line(item, 261, 4, deleteRect.left() - 4), PartPiece(*DataBase, part),
+             Qt::AlignRight | Qt::AlignTop);
+
+    if (FList->ButtonShown(UnlinkButton, index.row()))
+        FList->Buttons().at(UnlinkButton).Icon.paint(painter, unlinkRect);
+    if (FList->ButtonShown(DeleteButton, index.row()))
+        FList->Buttons().at(DeleteButton).Icon.paint(painter, deleteRect);
+    PaintBottomLine(painter, option);
+    painter->restore();
+}
+
+QString TemplateSampleValue(int Type)
+{
+    switch (Type) {
+    case TypeCodes::Text:
+        return QStringLiteral("サンプル");
+    case TypeCodes::DateTime:
+        return ValueText::WriteDateTime(DataBase->DateTime);
+    case TypeCodes::Number:
+        return QStringLiteral("1");
+    default:
+        return QString();
+    }
+}
+
+TTemplateItemDelegate::TTemplateItemDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{ }
+
+QSize TTemplateItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return QSize(option.rect.width(), TItemList::ItemHeight);
+}
+
+void TTemplateItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* templates = qobject_cast<const TListQuery*>(index.model());
+    if (!templates)
+        return;
+    const int row = index.row();
+    const int type = templates->FieldValue(row, QStringLiteral("Type")).toInt();
+    TPatternRow sample;
+    sample.Type = type;
+    sample.Format = templates->FieldValue(row, QStringLiteral("Format")).toString();
+    sample.Data = TemplateSampleValue(type);
+
+    const QRect item = option.rect;
+    painter->save();
+    PaintBackground(painter, option);
+    TImageCatalogue::Instance()
+        .Icon(QStringLiteral("Partial\\Partial"))
+        .paint(painter, QRect(item.left() + 8, item.top() + 8, 25, 25));
+    painter->setPen(GreyText(option));
+    DrawText(painter, Line(item, 39, 4, item.left() + 114),
+             templates->FieldValue(row, QStringLiteral("TypeName")).toString());
+    painter->setPen(option.palette.color(QPalette::Text));
+    DrawText(painter, Line(item, 116, 4, item.right() - 4),
+             templates->FieldValue(row, QStringLiteral("Name")).toString());
+    DrawText(painter, Line(item, 116, 21, item.right() - 4), PartPiece(*DataBase, sample));
+    PaintBottomLine(painter, option);
+    painter->restore();
+}

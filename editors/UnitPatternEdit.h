@@ -1,0 +1,113 @@
+#pragma once
+
+#include "OpenEditors.h"
+
+#include <QMainWindow>
+#include <QPoint>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QAbstractItemView;
+class TItemList;
+class TListQuery;
+class TPatternTableModel;
+
+// The pattern editor: a window of its own in which the user composes one pattern, its name
+// and its ordered parts, from the template catalogue and the variables. It works on a
+// private copy of the parts (PatternTable) and writes the pattern only when the user applies.
+// It has no parent: the application owns it, it is destroyed when it closes (or when the
+// application quits), and it is one of the store's open editors while it exists.
+class TFormPatternEdit : public QMainWindow, public IPatternEditor
+{
+    Q_OBJECT
+
+public:
+    // For pattern rId, or for a new pattern when rId is -1. The caller shows it.
+    explicit TFormPatternEdit(int rId);
+    ~TFormPatternEdit() override;
+
+    // Loads pattern rId into the window.
+    void PatternEdit(int rId);
+    // The close question: CanClose is cleared only when the user chooses Cancel or the save
+    // that the user chose fails.
+    void FormCloseQuery(QObject* Sender, bool& CanClose);
+
+    int SelectedRenameId() const override { return FSelectedRenameId; }
+    bool IsModified() const override { return Modified; }
+    void RestoreIfMinimized() override;
+    bool CloseQuery() override;
+
+    // The operations of the window.
+    void ActionPartialInsExecute();
+    void ActionPartialEditExecute();
+    void ActionPartialDeleteExecute();
+    void ActionVariableDelExecute();
+    // Links the current part to the store's current variable; false when the link rule refuses.
+    bool SetPartialVariable();
+    // Composes the sample line and places the sample marker behind the current part's piece.
+    QString GetPartialSample();
+    void ActionSaveExecute();
+    void ActionCancelExecute();
+
+    // Re-evaluates every action's enabling rule; runs whenever the application goes idle.
+    void UpdateActions();
+    // vId of the selected part; 0 when it is not linked or nothing is selected.
+    int SelectedVariableId() const;
+
+    // The name or the parts changed since the window opened.
+    bool Modified = false;
+    // The part under the pointer while something is dragged over the part list, -1 for none.
+    int DropIndex = -1;
+
+    TPatternTableModel* PatternTable;
+    TListQuery* Templates;
+
+    QLineEdit* EditRename;
+    QLabel* LabelPatternSample;
+    QWidget* ImageSelectPartial;
+    TItemList* ControlListPartial;
+    TItemList* ControlListTemplate;
+    QToolButton* SpeedButtonFinish;
+    QToolButton* SpeedButtonCancel;
+
+    QAction* ActionPartialIns;
+    QAction* ActionPartialEdit;
+    QAction* ActionPartialDelete;
+    QAction* ActionVariableDel;
+    QAction* ActionSave;
+    QAction* ActionCancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    QWidget* CreateSamplePanel();
+    QWidget* CreatePartPanel();
+    QWidget* CreateTemplatePanel();
+
+    void FormShow();
+    void EditRenameChange();
+    void SetPartialTemplate();
+    void PartialValueEdit(int TypeCode, const QString& Data);
+    void ShowPartialSample();
+    void SelectPart(int row);
+    // The rule of editing and deleting: the part list has the focus and a selected or hot item.
+    bool PartialEditEnabled() const;
+    bool SaveEnabled() const;
+    // Ends what a drag of the part list has started.
+    void ResetDrag();
+    // Writes the pattern; false, reported and with nothing written, when that failed.
+    bool SavePattern();
+    void LeaveOpenEditors();
+
+    int FSelectedRenameId = -1;
+    bool FShown = false;
+    bool DragFlag = false;
+    QAbstractItemView* DragTarget = nullptr;
+    QPoint DragPrevPos;
+};
