@@ -1,12 +1,23 @@
 // The commands that open an editor or a dialog.
 #include "About.h"
 #include "ControlList.h"
+#include "PatternCommands.h"
 #include "UnitMain.h"
 #include "VariableCommands.h"
 
-void TFormMain::RenameAddExecute() { }
+// The editors are modeless: the lists show their work when this window is next activated.
+void TFormMain::RenameAddExecute()
+{
+    ::PatternNew();
+}
 
-void TFormMain::RenameEditExecute() { }
+void TFormMain::RenameEditExecute()
+{
+    ResetDrag();
+    if (ControlListPatterns->SelectedIndex() == -1)
+        return;
+    ::PatternEdit(SelectedRenameId);
+}
 
 void TFormMain::VariableAddExecute()
 {
