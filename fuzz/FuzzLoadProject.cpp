@@ -15,7 +15,8 @@ namespace {
 struct Harness
 {
     TDataBase Store {QStringLiteral("fuzz")};
-    QString Path = QDir::temp().filePath(QStringLiteral("tarvolin-fuzz-%1.tvx").arg(QCoreApplication::applicationPid()));
+    QString Path
+        = QDir::temp().filePath(QStringLiteral("tarvolin-fuzz-%1.tvx").arg(QCoreApplication::applicationPid()));
     QString LastMessage;
 
     Harness()

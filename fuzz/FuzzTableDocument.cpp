@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (row.size() != table.Columns.size())
                 std::abort();
         }
-    } catch (const StoreError&) {
-    }
+    } catch (const StoreError&) { }
     return 0;
 }
