@@ -14,20 +14,24 @@
 
 namespace {
 
-constexpr int TextHeight = 16;
 // The colour the desktop gives the caption of an inactive window; the drop mark.
 const QColor InactiveCaption(191, 205, 219);
 
-void DrawText(QPainter* painter, const QRect& rect, const QString& text, int flags = Qt::AlignLeft | Qt::AlignTop)
+// Draws one line of text from the top of rect, elided to its width. Not clipped below: a
+// fallback font (Japanese text) may reach further below the base line than the list's own.
+void DrawText(QPainter* painter, QRect rect, const QString& text, int flags = Qt::AlignLeft | Qt::AlignTop)
 {
-    if (rect.width() > 0)
-        painter->drawText(rect, flags, painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+    if (rect.width() <= 0)
+        return;
+    const QFontMetrics metrics = painter->fontMetrics();
+    rect.setHeight(metrics.height());
+    painter->drawText(rect, flags | Qt::TextDontClip, metrics.elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 // The text line at (x, y) of an item, up to right.
 QRect Line(const QRect& item, int x, int y, int right)
 {
-    return QRect(item.left() + x, item.top() + y, right - item.left() - x, TextHeight);
+    return QRect(item.left() + x, item.top() + y, right - item.left() - x, 1);
 }
 
 QColor GreyText(const QStyleOptionViewItem& option)
@@ -90,7 +94,7 @@ void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect unlinkRect = UnlinkButtonRect(item);
     const QColor text = option.palette.color(QPalette::Text);
     painter->setPen(GreyText(option));
-    DrawText(painter, Line(item, 39, 4, unlinkRect.left() - 2), part.TypeName);
+    DrawText(painter, Line(item, 39, 4, item.left() + 130), part.TypeName);
     const bool runTime = part.Type == TypeCodes::DateTime && !part.IsLinked() && part.Data.isEmpty();
     painter->setPen(runTime ? GreyText(option) : text);
     DrawText(painter, Line(item, 131, 20, deleteRect.left() - 4), runTime ? QStringLiteral("実行時日時") : part.vName);

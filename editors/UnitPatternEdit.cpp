@@ -209,8 +209,10 @@ QWidget* TFormPatternEdit::CreateSamplePanel()
     EditRename->setFixedWidth(239);
 
     // The marker lies behind the sample text, which is drawn over it without a background.
+    // Higher than the marker: a fallback font (Japanese text) may reach further below the base
+    // line than the window's own.
     auto* sampleLine = new QWidget(panel);
-    sampleLine->setFixedHeight(15);
+    sampleLine->setFixedHeight(20);
     ImageSelectPartial = new QWidget(sampleLine);
     ImageSelectPartial->setObjectName(QStringLiteral("ImageSelectPartial"));
     ImageSelectPartial->setAutoFillBackground(true);
@@ -218,6 +220,7 @@ QWidget* TFormPatternEdit::CreateSamplePanel()
     LabelPatternSample = new QLabel(sampleLine);
     LabelPatternSample->setObjectName(QStringLiteral("LabelPatternSample"));
     LabelPatternSample->setTextFormat(Qt::PlainText);
+    LabelPatternSample->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* sampleLayout = new QHBoxLayout(sampleLine);
     sampleLayout->setContentsMargins(0, 0, 0, 0);
     sampleLayout->addWidget(LabelPatternSample);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Takes the screenshots of the part value dialog and the variable dialog in docs/ under Xvfb.
+# Takes the screenshots of the part value dialog, the variable dialog and the pattern editor in
+# docs/ under Xvfb.
 # Needs xvfb; builds the showcase helper, which saves each dialog as it draws itself.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,4 +17,5 @@ unset QT_QPA_PLATFORM
 "$showcase" part-text "$root/docs/part-edit-refused-text.png"
 "$showcase" variable-new "$root/docs/variable-edit-new-counter.png"
 "$showcase" variable-text "$root/docs/variable-edit-refused-text.png"
-echo "Wrote the part value and variable dialog screenshots in docs/"
+"$showcase" pattern "$root/docs/pattern-edit.png"
+echo "Wrote the part value dialog, variable dialog and pattern editor screenshots in docs/"

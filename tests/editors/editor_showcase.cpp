@@ -1,14 +1,22 @@
-// Shows one of the value dialogs over an empty main window and saves a picture of it, for
-// the screenshots in docs/ (scripts/editor-screenshots.sh).
-// Usage: tarvolin_editor_showcase part-date|part-text|variable-new|variable-text output.png
+// Shows one of the value dialogs over an empty main window, or the pattern editor, and
+// saves a picture of it, for the screenshots in docs/ (scripts/editor-screenshots.sh).
+// Usage: tarvolin_editor_showcase part-date|part-text|variable-new|variable-text|pattern output.png
 #include "ErrorReport.h"
+#include "ItemList.h"
+#include "PatternCommands.h"
+#include "PatternTableModel.h"
+#include "SqlExec.h"
 #include "Translation.h"
+#include "UnitData.h"
 #include "UnitPartialEdit.h"
+#include "UnitPatternEdit.h"
 #include "UnitVariableEdit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QSqlQuery>
 #include <QTimer>
 
 namespace {
@@ -22,6 +30,44 @@ void SaveWhenShown(QDialog& dialog, const QString& output)
     });
 }
 
+// A pattern of five parts: a fixed text, a number linked to a counter, a date-time without a
+// value of its own (the time of the rename), a fixed date and the source name; shown with the
+// linked part selected and the pointer over it, and the text template chosen.
+void ShowPatternEditor(const QString& output)
+{
+    for (const char* statement :
+         {"INSERT INTO VariablesTable (Name, Type, Data) VALUES ('連番', 5, '42')",
+          "INSERT INTO RenamesTable (Name) VALUES ('旅行写真')",
+          "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 1, 2, '京都_', 0)",
+          "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 2, 5, NULL, 1)",
+          "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 3, 6, NULL, 0)",
+          "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 4, 14, '2019/05/01', 0)",
+          "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 5, 1, NULL, 0)"}) {
+        QSqlQuery query(DataBase->Connection());
+        ExecOrThrow(query, QString::fromUtf8(statement));
+    }
+    DataBase->SourceFileName = QStringLiteral("/home/user/写真/IMG_0001.jpg");
+    DataBase->RefreshTarvolinDB();
+    TFormPatternEdit* editor = PatternEdit(1);
+    editor->move(40, 40);
+    QTimer::singleShot(300, editor, [editor] {
+        editor->ControlListTemplate->SetSelectedIndex(1);
+        editor->ControlListPartial->setFocus();
+        editor->ControlListPartial->SetSelectedIndex(1);
+        QWidget* viewport = editor->ControlListPartial->viewport();
+        const QPoint over = editor->ControlListPartial->visualRect(editor->PatternTable->index(1)).center();
+        QMouseEvent move(QEvent::MouseMove, over, viewport->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        editor->UpdateActions();
+    });
+    QTimer::singleShot(800, editor, [editor, output] {
+        editor->grab().save(output);
+        editor->ActionCancelExecute();
+        QCoreApplication::quit();
+    });
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -32,6 +78,11 @@ int main(int argc, char* argv[])
         return 2;
     const QString what = QString::fromLocal8Bit(argv[1]);
     const QString output = QString::fromLocal8Bit(argv[2]);
+    if (what == QLatin1String("pattern")) {
+        TDataBase dataBase;
+        ShowPatternEditor(output);
+        return application.exec();
+    }
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Tarvolin"));
