@@ -10,6 +10,7 @@
 #include "UnitData.h"
 #include "UnitPartialEdit.h"
 #include "UnitPatternEdit.h"
+#include "UnitVariableEdit.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
@@ -108,6 +110,7 @@ private Q_SLOTS:
     void insertAppendsOrTakesSelectedPlace();
     void editAndDeleteNeedPartListFocus();
     void editPartValueThroughDialog();
+    void linkedPartEditsItsVariable();
     void sourceNamePartHasNoValue();
     void damagedValueIsReportedAndKept();
     void linkAndUnlinkThroughStoreVariables();
@@ -307,6 +310,25 @@ void TestPatternEdit::editPartValueThroughDialog()
     editor->ActionPartialEditExecute();
     QCOMPARE(editor->PatternTable->Row(0).Data, QStringLiteral("B"));
     QCOMPARE(editor->Modified, false);
+}
+
+void TestPatternEdit::linkedPartEditsItsVariable()
+{
+    TFormPatternEdit* editor = PatternEdit(1);
+    editor->ControlListPartial->setFocus();
+    editor->ControlListPartial->SetSelectedIndex(1);
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TFormVariableEdit*>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        form->EditInteger->setValue(9);
+        form->ButtonOK->click();
+    });
+    editor->ActionPartialEditExecute();
+    QVERIFY(!qobject_cast<TFormVariableEdit*>(QApplication::activeModalWidget()));
+    // The variable changes in the store; the part keeps the value copied when it was loaded.
+    QCOMPARE(Query(*m_db, "SELECT Data FROM VariablesTable WHERE vId = 1"), QStringList {QStringLiteral("9")});
+    QCOMPARE(m_db->Modified, true);
+    QCOMPARE(editor->PatternTable->Row(1).Data, QStringLiteral("7"));
 }
 
 void TestPatternEdit::sourceNamePartHasNoValue()
