@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev qt6-translations-l10n
     libicu-dev libzip-dev zipcmp zipmerge ziptool
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool imagemagick unzip
+    xvfb xauth xdotool imagemagick unzip python3 bsdutils
     desktop-file-utils shared-mime-info libxml2-utils
     rename
     fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
