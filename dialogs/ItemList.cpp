@@ -1,8 +1,14 @@
 #include "ItemList.h"
 
+#include "ListDrag.h"
+
 #include <QCoreApplication>
+#include <QDrag>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLineF>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStatusTipEvent>
 #include <QToolTip>
@@ -46,6 +52,20 @@ void TItemList::SetSelectedIndex(int row)
     selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
 }
 
+void TItemList::BeginDrag()
+{
+    FDragPending = true;
+}
+
+void TItemList::SetDragHandlers(std::function<void(QDragMoveEvent*)> dragOver,
+                                std::function<void(QDropEvent*)> dragDrop)
+{
+    FDragOver = std::move(dragOver);
+    FDragDrop = std::move(dragDrop);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+}
+
 void TItemList::SetHotIndex(int row)
 {
     if (row == FHotIndex)
@@ -74,16 +94,37 @@ void TItemList::mouseMoveEvent(QMouseEvent* event)
     const int button = ButtonAt(point);
     QStatusTipEvent tip(button == -1 ? statusTip() : FButtons.at(button).Hint.section(u'|', 1));
     QCoreApplication::sendEvent(this, &tip);
-    QListView::mouseMoveEvent(event);
+    if (event->buttons() & Qt::LeftButton)
+        Q_EMIT PointerMoved();
+    if (!FDragPending) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
+    // While a drag is pending the selection stays on the pressed item.
+    if (!(event->buttons() & Qt::LeftButton)) {
+        FDragPending = false;
+        return;
+    }
+    if (QLineF(FPressPos, point).length() <= ListDrag::Threshold)
+        return;
+    FDragPending = false;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(ListDrag::NewMimeData(this));
+    drag->exec(Qt::MoveAction);
 }
 
 void TItemList::mousePressEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     SetHotIndex(indexAt(point).row());
+    FDragPending = false;
     const int button = event->button() == Qt::LeftButton ? ButtonAt(point) : -1;
     if (button == -1) {
         QListView::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton) {
+            FPressPos = point;
+            Q_EMIT Pressed(indexAt(point).isValid());
+        }
         return;
     }
     const int row = indexAt(point).row();
@@ -100,6 +141,56 @@ void TItemList::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QListView::mouseDoubleClickEvent(event);
+}
+
+void TItemList::mouseReleaseEvent(QMouseEvent* event)
+{
+    FDragPending = false;
+    QListView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT Released();
+}
+
+// The view's own drag handling (model MIME types, its auto-scroll timer) is not used: the
+// window decides, through its handlers, and scrolls a line at a time itself.
+bool TItemList::TakesDrag(const QDropEvent* event) const
+{
+    return FDragOver && event->mimeData()->hasFormat(QString::fromLatin1(ListDrag::MimeType));
+}
+
+void TItemList::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!TakesDrag(event)) {
+        event->ignore();
+        return;
+    }
+    FDragOver(event);
+    // Qt sends the moves only to a widget that took the enter (a refused enter would go on
+    // to the window); the moves that follow at once tell the source whether it may drop.
+    event->accept();
+}
+
+void TItemList::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!TakesDrag(event)) {
+        event->ignore();
+        return;
+    }
+    FDragOver(event);
+}
+
+void TItemList::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    event->accept();
+}
+
+void TItemList::dropEvent(QDropEvent* event)
+{
+    if (!FDragDrop || !TakesDrag(event)) {
+        event->ignore();
+        return;
+    }
+    FDragDrop(event);
 }
 
 void TItemList::keyPressEvent(QKeyEvent* event)
@@ -122,6 +213,10 @@ void TItemList::keyPressEvent(QKeyEvent* event)
 bool TItemList::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Enter:
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            Q_EMIT PointerEntered();
+        break;
     case QEvent::Leave:
         SetHotIndex(-1);
         break;

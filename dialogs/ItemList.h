@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QListView>
+#include <QPoint>
 #include <functional>
 #include <vector>
 
@@ -39,24 +40,50 @@ public:
     // -1 (or any row outside the list) clears the selection.
     void SetSelectedIndex(int row);
 
+    // Begins a drag of this list from the last press: it becomes a real drag (a QDrag with
+    // this list as its source) once the pointer, still held, has moved beyond the threshold.
+    void BeginDrag();
+    // A drag was begun and waits for the pointer to move beyond the threshold.
+    bool DragPending() const { return FDragPending; }
+    // Drags of the program's own lists over this list go to these handlers; without them
+    // the list takes no drops. Other drags are left to whoever watches the viewport.
+    void SetDragHandlers(std::function<void(QDragMoveEvent*)> dragOver, std::function<void(QDropEvent*)> dragDrop);
+
 Q_SIGNALS:
     // A shown button was clicked; its item was selected first.
     void ButtonClicked(int button, int row);
     void EnterPressed();
     void DeletePressed();
+    // The mouse went down on the list (not on an item button); onItem tells whether on an item.
+    void Pressed(bool onItem);
+    void PointerMoved();
+    void Released();
+    // The pointer entered the list without a button held.
+    void PointerEntered();
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     void SetHotIndex(int row);
+    // A drag of the program's own lists, and this list has handlers for it.
+    bool TakesDrag(const QDropEvent* event) const;
     // The shown button at a point of the viewport, -1 for none.
     int ButtonAt(const QPoint& point) const;
 
     std::vector<TItemButton> FButtons;
     int FHotIndex = -1;
+    QPoint FPressPos;
+    bool FDragPending = false;
+    std::function<void(QDragMoveEvent*)> FDragOver;
+    std::function<void(QDropEvent*)> FDragDrop;
 };

@@ -1,5 +1,6 @@
 #include "DropTarget.h"
 
+#include "ListDrag.h"
 #include "UnitData.h"
 #include "UnitMain.h"
 
@@ -23,6 +24,11 @@ void TDropTarget::Watch(QWidget* widget)
 
 bool TDropTarget::eventFilter(QObject* watched, QEvent* event)
 {
+    // A drag of the program's own lists is the lists' and the window's business, never a file.
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+        if (static_cast<QDropEvent*>(event)->mimeData()->hasFormat(QString::fromLatin1(ListDrag::MimeType)))
+            return false;
+    }
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* enter = static_cast<QDragEnterEvent*>(event);

@@ -9,7 +9,7 @@ class TFormMain;
 // The first local file of a drag becomes the store's SourceFileName as soon as the drag
 // enters, so every pattern's sample shows the name this item would get; moves mark the
 // pattern under the pointer; a drop hands over to the window's FileDrop. The effect reported
-// to the drag source is always copy.
+// to the drag source is always copy. Drags of the program's own lists pass through untouched.
 class TDropTarget : public QObject
 {
     Q_OBJECT

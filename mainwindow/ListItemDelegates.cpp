@@ -1,7 +1,7 @@
 #include "ListItemDelegates.h"
 
-#include "ControlList.h"
 #include "ImageCatalogue.h"
+#include "ItemList.h"
 #include "ListQuery.h"
 
 #include <QPainter>
@@ -10,6 +10,7 @@ namespace {
 
 constexpr int IconSize = 24;
 constexpr int Margin = 6;
+constexpr int ButtonSize = 24;
 
 // The colour the desktop gives the caption of an inactive window; the drop mark.
 const QColor InactiveCaption(191, 205, 219);
@@ -21,16 +22,21 @@ void DrawElided(QPainter* painter, const QRect& rect, const QString& text, int f
 
 } // namespace
 
-TListItemDelegate::TListItemDelegate(TControlList* list, QIcon itemIcon, std::function<int()> dropIndex)
+TListItemDelegate::TListItemDelegate(TItemList* list, QIcon itemIcon, std::function<int()> dropIndex)
     : QStyledItemDelegate(list)
     , FList(list)
     , FItemIcon(std::move(itemIcon))
     , FDropIndex(std::move(dropIndex))
 { }
 
+QRect TListItemDelegate::DeleteButtonRect(const QRect& item)
+{
+    return QRect(item.right() - ButtonSize - 6, item.top() + (item.height() - ButtonSize) / 2, ButtonSize, ButtonSize);
+}
+
 QSize TListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), TControlList::ItemHeight);
+    return QSize(option.rect.width(), TItemList::ItemHeight);
 }
 
 void TListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -45,15 +51,15 @@ void TListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect iconRect(rect.left() + Margin, rect.top() + (rect.height() - IconSize) / 2, IconSize, IconSize);
     FItemIcon.paint(painter, iconRect);
 
-    const bool hot = index.row() == FList->HotIndex();
-    const QRect buttonRect = TControlList::ButtonRect(rect);
+    const bool hot = FList->ButtonShown(DeleteButton, index.row());
+    const QRect buttonRect = DeleteButtonRect(rect);
     QRect area(iconRect.right() + Margin, rect.top() + 2, 0, rect.height() - 4);
     area.setRight((hot ? buttonRect.left() : rect.right()) - Margin);
     painter->setPen(option.palette.color(QPalette::Text));
     PaintContents(painter, option, index, area);
 
     if (hot)
-        FList->ButtonIcon().paint(painter, buttonRect);
+        FList->Buttons().at(DeleteButton).Icon.paint(painter, buttonRect);
     painter->setPen(option.palette.color(QPalette::Mid));
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     painter->restore();
@@ -70,7 +76,7 @@ QColor TListItemDelegate::GreyText(const QStyleOptionViewItem& option)
     return option.palette.color(QPalette::Disabled, QPalette::Text);
 }
 
-TPatternItemDelegate::TPatternItemDelegate(TControlList* list, std::function<int()> dropIndex,
+TPatternItemDelegate::TPatternItemDelegate(TItemList* list, std::function<int()> dropIndex,
                                            std::function<QString(int rId)> sample)
     : TListItemDelegate(list, TImageCatalogue::Instance().Icon(QStringLiteral("Pattern\\Pattern")),
                         std::move(dropIndex))
@@ -87,7 +93,7 @@ void TPatternItemDelegate::PaintContents(QPainter* painter, const QStyleOptionVi
     DrawElided(painter, bottom, FSample(Field(index, QStringLiteral("rId")).toInt()), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-TVariableItemDelegate::TVariableItemDelegate(TControlList* list, std::function<int()> dropIndex)
+TVariableItemDelegate::TVariableItemDelegate(TItemList* list, std::function<int()> dropIndex)
     : TListItemDelegate(list, TImageCatalogue::Instance().Icon(QStringLiteral("Variable\\Variable")),
                         std::move(dropIndex))
 { }

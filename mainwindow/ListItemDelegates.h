@@ -4,7 +4,7 @@
 #include <QStyledItemDelegate>
 #include <functional>
 
-class TControlList;
+class TItemList;
 
 // Paints the items of the main window's two lists from one template each. The background
 // shows the selection (button-shadow colour) and the drop mark (inactive-caption colour),
@@ -14,7 +14,11 @@ class TListItemDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    TListItemDelegate(TControlList* list, QIcon itemIcon, std::function<int()> dropIndex);
+    TListItemDelegate(TItemList* list, QIcon itemIcon, std::function<int()> dropIndex);
+
+    // The delete button at the right edge of an item, the list's only item button.
+    static constexpr int DeleteButton = 0;
+    static QRect DeleteButtonRect(const QRect& item);
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -28,7 +32,7 @@ protected:
     static QColor GreyText(const QStyleOptionViewItem& option);
 
 private:
-    TControlList* FList;
+    TItemList* FList;
     QIcon FItemIcon;
     std::function<int()> FDropIndex;
 };
@@ -39,7 +43,7 @@ class TPatternItemDelegate : public TListItemDelegate
     Q_OBJECT
 
 public:
-    TPatternItemDelegate(TControlList* list, std::function<int()> dropIndex, std::function<QString(int rId)> sample);
+    TPatternItemDelegate(TItemList* list, std::function<int()> dropIndex, std::function<QString(int rId)> sample);
 
 protected:
     void PaintContents(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
@@ -55,7 +59,7 @@ class TVariableItemDelegate : public TListItemDelegate
     Q_OBJECT
 
 public:
-    TVariableItemDelegate(TControlList* list, std::function<int()> dropIndex);
+    TVariableItemDelegate(TItemList* list, std::function<int()> dropIndex);
 
 protected:
     void PaintContents(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,

@@ -1,6 +1,6 @@
 // The commands that open an editor or a dialog.
 #include "About.h"
-#include "ControlList.h"
+#include "ItemList.h"
 #include "PatternCommands.h"
 #include "UnitMain.h"
 #include "VariableCommands.h"

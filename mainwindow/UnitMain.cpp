@@ -1,8 +1,8 @@
 #include "UnitMain.h"
 
-#include "ControlList.h"
 #include "DropTarget.h"
 #include "ImageCatalogue.h"
+#include "ItemList.h"
 #include "ListItemDelegates.h"
 #include "MessageBox.h"
 #include "PathPieces.h"
@@ -75,6 +75,9 @@ TFormMain::TFormMain(QWidget* parent)
     CreateActions();
     CreateLists();
     CreateMenus();
+    // Files dragged over a list reach the list's viewport first.
+    DropTarget->Watch(ControlListPatterns->viewport());
+    DropTarget->Watch(ControlListVariable->viewport());
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(19);
 
@@ -171,7 +174,7 @@ void TFormMain::CreateLists()
     splitter->setChildrenCollapsible(false);
 
     const auto makePanel
-        = [&](const QString& name, const QString& title, TControlList*& list, const QString& listName, QToolBar* bar) {
+        = [&](const QString& name, const QString& title, TItemList*& list, const QString& listName, QToolBar* bar) {
               auto* panel = new QWidget(splitter);
               panel->setObjectName(name);
               auto* layout = new QVBoxLayout(panel);
@@ -187,7 +190,7 @@ void TFormMain::CreateLists()
               bar->setParent(header);
               headerLayout->addWidget(bar);
               layout->addWidget(header);
-              list = new TControlList(panel);
+              list = new TItemList(panel);
               list->setObjectName(listName);
               layout->addWidget(list);
               return panel;
@@ -213,25 +216,42 @@ void TFormMain::CreateLists()
     setCentralWidget(splitter);
 
     const QIcon deleteIcon = TImageCatalogue::Instance().Icon(QStringLiteral("Item\\ItemDelete"));
+    const auto deleteButton = [&deleteIcon](const QString& hint) {
+        return TItemList::TItemButton {deleteIcon, hint, &TListItemDelegate::DeleteButtonRect,
+                                       [](int) { return true; }};
+    };
     const QString patternHint = QStringLiteral("ファイルをパターンにドロップするとファイル名を変更します。");
     ControlListPatterns->setToolTip(patternHint);
     ControlListPatterns->setStatusTip(patternHint);
-    ControlListPatterns->SetButton(deleteIcon, QStringLiteral("パターン削除|パターンリストからパターンを削除します。"));
+    ControlListPatterns->AddButton(
+        deleteButton(QStringLiteral("パターン削除|パターンリストからパターンを削除します。")));
     ControlListPatterns->setItemDelegate(new TPatternItemDelegate(
         ControlListPatterns, [this] { return DropIndex; }, [this](int rId) { return PatternSampleForDrawing(rId); }));
     ControlListPatterns->setContextMenuPolicy(Qt::ActionsContextMenu);
     ControlListPatterns->addActions({RenameAdd, RenameEdit, RenameDuplicate, RenameDelete});
-    connect(ControlListPatterns, &TControlList::ButtonClicked, this, &TFormMain::RenameDeleteExecute);
+    connect(ControlListPatterns, &TItemList::ButtonClicked, this, &TFormMain::RenameDeleteExecute);
+    connect(ControlListPatterns, &QAbstractItemView::doubleClicked, this, &TFormMain::RenameEditExecute);
+    connect(ControlListPatterns, &TItemList::EnterPressed, this, &TFormMain::RenameEditExecute);
+    connect(ControlListPatterns, &TItemList::DeletePressed, this, &TFormMain::RenameDeleteExecute);
+    AttachList(ControlListPatterns);
+    ControlListPatterns->SetDragHandlers([this](QDragMoveEvent* event) { ControlListPatternsDragOver(event); },
+                                         [this](QDropEvent* event) { ControlListPatternsDragDrop(event); });
 
     const QString variableHint = QStringLiteral("ダブルクリックで変数を編集します。");
     ControlListVariable->setToolTip(variableHint);
     ControlListVariable->setStatusTip(variableHint);
-    ControlListVariable->SetButton(deleteIcon, QStringLiteral("変数削除|変数リストから変数を削除します。"));
+    ControlListVariable->AddButton(deleteButton(QStringLiteral("変数削除|変数リストから変数を削除します。")));
     ControlListVariable->setItemDelegate(new TVariableItemDelegate(ControlListVariable, [this] { return DropIndex; }));
     ControlListVariable->setContextMenuPolicy(Qt::ActionsContextMenu);
     // The third entry edits the selected pattern, not the variable.
     ControlListVariable->addActions({VariableAdd, VariableDelete, RenameEdit});
-    connect(ControlListVariable, &TControlList::ButtonClicked, this, &TFormMain::VariableDeleteExecute);
+    connect(ControlListVariable, &TItemList::ButtonClicked, this, &TFormMain::VariableDeleteExecute);
+    connect(ControlListVariable, &QAbstractItemView::doubleClicked, this, &TFormMain::VariableEditExecute);
+    connect(ControlListVariable, &TItemList::EnterPressed, this, &TFormMain::VariableEditExecute);
+    connect(ControlListVariable, &TItemList::DeletePressed, this, &TFormMain::VariableDeleteExecute);
+    AttachList(ControlListVariable);
+    ControlListVariable->SetDragHandlers([this](QDragMoveEvent* event) { ControlListVariableDragOver(event); },
+                                         [this](QDropEvent* event) { ControlListVariableDragDrop(event); });
 }
 
 void TFormMain::CreateMenus()
@@ -313,13 +333,6 @@ void TFormMain::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !StartFlag
         && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
         RefreshLists();
-}
-
-void TFormMain::ResetDrag()
-{
-    DragFlag = false;
-    DragTarget = nullptr;
-    DragPrevPos = QPoint(0, 0);
 }
 
 void TFormMain::RefreshLists()

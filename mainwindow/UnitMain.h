@@ -1,24 +1,30 @@
 #pragma once
 
 #include "FileDialogs.h"
+#include "ListDrag.h"
 
 #include <QMainWindow>
 #include <QPoint>
 #include <QStringList>
 
 class QAction;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
 class QSplitter;
 class QToolBar;
-class TControlList;
+class TDataBase;
+class TItemList;
+class TListQuery;
 class TDropTarget;
 
 // The main window: patterns on the left, variables on the right, every command of the
 // program, project files, and the drop target through which items are renamed. It holds no
 // data of its own; the lists show the store's standing lists. It is created before the store
-// and reads the store only from its first showing on.
-class TFormMain : public QMainWindow
+// and reads the store only from its first showing on. Its drag state (DropIndex, DragTarget...)
+// serves the reorder drags of its lists and the drops from the desktop alike.
+class TFormMain : public QMainWindow, public TListDragState
 {
     Q_OBJECT
 
@@ -39,8 +45,8 @@ public:
     // Re-evaluates every action's enabling rule; runs whenever the application goes idle.
     void UpdateActions();
 
-    TControlList* ControlListPatterns = nullptr;
-    TControlList* ControlListVariable = nullptr;
+    TItemList* ControlListPatterns = nullptr;
+    TItemList* ControlListVariable = nullptr;
     QMenu* MenuItemRecent = nullptr;
 
     QAction* RenameAdd = nullptr;
@@ -60,7 +66,6 @@ public:
     int SelectedVariableId = 0;
     int DropRenameId = 0;
     int DropVariableId = 0;
-    int DropIndex = -1;
 
     // The file the open and save dialogs hold; the save dialog's one is the current project.
     TFileDialogState OpenDialog;
@@ -70,6 +75,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
 
 private:
     void CreateActions();
@@ -100,16 +107,23 @@ private:
     void SetTitleFromSaveDialog();
     bool FormCloseQuery();
 
+    // Reorder drags within the lists; drags of the lists over the rest of the window.
+    void ControlListPatternsDragOver(QDragMoveEvent* event);
+    void ControlListPatternsDragDrop(QDropEvent* event);
+    void ControlListVariableDragOver(QDragMoveEvent* event);
+    void ControlListVariableDragDrop(QDropEvent* event);
+    void FormDragOver(QDragMoveEvent* event);
+    // Both lists alike: an item of the list itself marks its place (its id in destId) and
+    // moves there on the drop; drags from anywhere else are refused.
+    void ListDragOver(TItemList* list, const TListQuery* query, const QString& key, int& destId, QDragMoveEvent* event);
+    void ListDragDrop(TItemList* list, void (TDataBase::*orderMove)(int, int), int sourceId, int destId,
+                      QDropEvent* event);
+
     void FormShow();
-    void ResetDrag();
     void RefreshLists();
-    void DragScroll();
     QString PatternSampleForDrawing(int rId) const;
 
     TDropTarget* DropTarget = nullptr;
-    QPoint DragPrevPos;
-    bool DragFlag = false;
-    TControlList* DragTarget = nullptr;
     bool StartFlag = true;
     QStringList FCommandLine;
     QString FRecentListPath;

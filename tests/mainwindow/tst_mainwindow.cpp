@@ -1,5 +1,5 @@
-#include "ControlList.h"
 #include "FileDialogs.h"
+#include "ItemList.h"
 #include "MessageBox.h"
 #include "UnitData.h"
 #include "UnitMain.h"
@@ -119,7 +119,7 @@ QString TestMainWindow::SaveFixture(const QString& name)
 
 QPoint TestMainWindow::PatternCenter(int row) const
 {
-    TControlList* list = m_form->ControlListPatterns;
+    TItemList* list = m_form->ControlListPatterns;
     const QRect rect = list->visualRect(list->model()->index(row, 0));
     return list->viewport()->mapTo(m_form.get(), rect.center());
 }
@@ -395,7 +395,7 @@ void TestMainWindow::projectFileDroppedAnywhereOpens()
     const QString project = SaveFixture(QStringLiteral("Dropped.TvX"));
     m_db->Modified = true;
     // Over the variable list, with no pattern marked, and without the unsaved-changes question.
-    TControlList* variables = m_form->ControlListVariable;
+    TItemList* variables = m_form->ControlListVariable;
     DragFile(project, variables->mapTo(m_form.get(), variables->rect().center()), true);
     QVERIFY(MessageBoxSeam::Shown().isEmpty());
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Dropped.TvX - Tarvolin"));
@@ -408,7 +408,7 @@ void TestMainWindow::dropWithoutMarkedPatternDoesNothing()
     MakeStoreAndWindow();
     const QString item = m_dir->filePath(QStringLiteral("photo.jpeg"));
     QVERIFY(QFile(item).open(QIODevice::WriteOnly));
-    TControlList* variables = m_form->ControlListVariable;
+    TItemList* variables = m_form->ControlListVariable;
     DragFile(item, variables->mapTo(m_form.get(), variables->rect().center()), true);
     QCOMPARE(m_form->DropIndex, -1);
     QVERIFY(MessageBoxSeam::Shown().isEmpty());

@@ -1,6 +1,6 @@
 // The main window with pattern editors: its commands that open them, its close question that
 // goes through them, and the delete that an open editor refuses.
-#include "ControlList.h"
+#include "ItemList.h"
 #include "MessageBox.h"
 #include "PatternTableModel.h"
 #include "SqlExec.h"

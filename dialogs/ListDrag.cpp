@@ -1,0 +1,101 @@
+#include "ListDrag.h"
+
+#include "ItemList.h"
+
+#include <QCoreApplication>
+#include <QLineF>
+#include <QMimeData>
+#include <QScrollBar>
+
+namespace ListDrag {
+
+// The data is "process id/list key/list name"; the key only ever identifies, it is never
+// turned back into a pointer.
+QMimeData* NewMimeData(const TItemList* list)
+{
+    auto* mime = new QMimeData;
+    const QString text = QStringLiteral("%1/%2/%3")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(reinterpret_cast<quintptr>(list))
+                             .arg(list->objectName());
+    mime->setData(QString::fromLatin1(MimeType), text.toUtf8());
+    return mime;
+}
+
+bool TSource::Is(const TItemList* list) const
+{
+    return IsList() && Key == reinterpret_cast<quintptr>(list);
+}
+
+TSource SourceOf(const QMimeData* mime)
+{
+    if (!mime || !mime->hasFormat(QString::fromLatin1(MimeType)))
+        return {};
+    const QString text = QString::fromUtf8(mime->data(QString::fromLatin1(MimeType)));
+    bool pidOk = false;
+    bool keyOk = false;
+    const qint64 pid = text.section(u'/', 0, 0).toLongLong(&pidOk);
+    const quintptr key = text.section(u'/', 1, 1).toULongLong(&keyOk);
+    // A list of another running copy of the program is not one of ours: its current rows
+    // are not this store's.
+    if (!pidOk || !keyOk || pid != QCoreApplication::applicationPid())
+        return {};
+    return {text.section(u'/', 2), key};
+}
+
+int ItemIndexAt(const TItemList* list, const QPoint& point)
+{
+    const int count = list->model() ? list->model()->rowCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        const QRect rect = list->visualRect(list->model()->index(i, 0));
+        if (point.x() >= rect.x() && point.x() < rect.x() + rect.width() && point.y() >= rect.y()
+            && point.y() < rect.y() + rect.height())
+            return i;
+    }
+    return -1;
+}
+
+} // namespace ListDrag
+
+void TListDragState::ResetDrag()
+{
+    DragFlag = false;
+    DragTarget = nullptr;
+    DragPrevPos = QPoint(0, 0);
+}
+
+void TListDragState::DragScroll(const QPoint& pointer)
+{
+    if (!DragTarget)
+        return;
+    const QPoint p = DragTarget->viewport()->mapFromGlobal(pointer);
+    const bool moved = QLineF(DragPrevPos, p).length() > ListDrag::Threshold;
+    QAbstractSlider::SliderAction step = QAbstractSlider::SliderNoAction;
+    if (p.y() <= 0 && moved)
+        step = QAbstractSlider::SliderSingleStepSub;
+    else if (p.y() > DragTarget->viewport()->height() && moved)
+        step = QAbstractSlider::SliderSingleStepAdd;
+    if (step == QAbstractSlider::SliderNoAction)
+        return;
+    DragPrevPos = p;
+    DragTarget->verticalScrollBar()->triggerAction(step);
+}
+
+void TListDragState::AttachList(TItemList* list)
+{
+    QObject::connect(list, &TItemList::Pressed, list, [this](bool onItem) {
+        ResetDrag();
+        DragFlag = onItem;
+    });
+    QObject::connect(list, &TItemList::PointerMoved, list, [this, list] {
+        if (!DragFlag)
+            return;
+        list->BeginDrag();
+        ResetDrag();
+    });
+    QObject::connect(list, &TItemList::Released, list, [this] { ResetDrag(); });
+    QObject::connect(list, &TItemList::PointerEntered, list, [this, list] {
+        DropIndex = -1;
+        list->viewport()->update();
+    });
+}
