@@ -127,6 +127,8 @@ TFormPatternEdit::TFormPatternEdit(int rId)
         PatternEdit(rId);
     }
     Modified = false;
+    // Drags of the lists scroll the part list over the rest of the window; files are refused.
+    setAcceptDrops(true);
     // Last: a pattern that fails to load leaves no editor behind in the registry.
     DataBase->OpenEditors.Add(this);
 
@@ -273,6 +275,9 @@ QWidget* TFormPatternEdit::CreatePartPanel()
     connect(ControlListPartial, &QAbstractItemView::doubleClicked, this, &TFormPatternEdit::ActionPartialEditExecute);
     connect(ControlListPartial, &TItemList::EnterPressed, this, &TFormPatternEdit::ActionPartialEditExecute);
     connect(ControlListPartial, &TItemList::DeletePressed, this, &TFormPatternEdit::ActionPartialDeleteExecute);
+    AttachList(ControlListPartial);
+    ControlListPartial->SetDragHandlers([this](QDragMoveEvent* event) { ControlListPartialDragOver(event); },
+                                        [this](QDropEvent* event) { ControlListPartialDragDrop(event); });
     connect(ControlListPartial, &TItemList::ButtonClicked, this, [this](int button) {
         if (button == TPartItemDelegate::UnlinkButton)
             ActionVariableDelExecute();
@@ -304,6 +309,9 @@ QWidget* TFormPatternEdit::CreateTemplatePanel()
             [this](const QModelIndex& current) { Templates->SetCurrentRow(current.row()); });
     connect(ControlListTemplate, &QAbstractItemView::doubleClicked, this, &TFormPatternEdit::ActionPartialInsExecute);
     connect(ControlListTemplate, &TItemList::EnterPressed, this, &TFormPatternEdit::ActionPartialInsExecute);
+    AttachList(ControlListTemplate);
+    ControlListTemplate->SetDragHandlers([this](QDragMoveEvent* event) { ControlListTemplateDragOver(event); },
+                                         [](QDropEvent*) {});
 
     panel->setMinimumWidth(120);
     return NewListPanel(panel, QStringLiteral("部品(&T)"), ControlListTemplate, nullptr);
@@ -342,13 +350,6 @@ void TFormPatternEdit::EditRenameChange()
 {
     setWindowTitle(EditRename->text() + CaptionSuffix);
     Modified = true;
-}
-
-void TFormPatternEdit::ResetDrag()
-{
-    DragFlag = false;
-    DragTarget = nullptr;
-    DragPrevPos = QPoint(0, 0);
 }
 
 void TFormPatternEdit::SelectPart(int row)

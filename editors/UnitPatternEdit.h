@@ -1,15 +1,17 @@
 #pragma once
 
+#include "ListDrag.h"
 #include "OpenEditors.h"
 
 #include <QMainWindow>
 #include <QPoint>
 
 class QAction;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QToolButton;
-class QAbstractItemView;
 class TItemList;
 class TListQuery;
 class TPatternTableModel;
@@ -18,8 +20,9 @@ class TPatternTableModel;
 // and its ordered parts, from the template catalogue and the variables. It works on a
 // private copy of the parts (PatternTable) and writes the pattern only when the user applies.
 // It has no parent: the application owns it, it is destroyed when it closes (or when the
-// application quits), and it is one of the store's open editors while it exists.
-class TFormPatternEdit : public QMainWindow, public IPatternEditor
+// application quits), and it is one of the store's open editors while it exists. Its drag
+// state serves the part list, which takes parts, templates and the main window's variables.
+class TFormPatternEdit : public QMainWindow, public IPatternEditor, public TListDragState
 {
     Q_OBJECT
 
@@ -58,8 +61,6 @@ public:
 
     // The name or the parts changed since the window opened.
     bool Modified = false;
-    // The part under the pointer while something is dragged over the part list, -1 for none.
-    int DropIndex = -1;
 
     TPatternTableModel* PatternTable;
     TListQuery* Templates;
@@ -82,6 +83,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
 
 private:
     void CreateActions();
@@ -99,15 +102,16 @@ private:
     // The rule of editing and deleting: the part list has the focus and a selected or hot item.
     bool PartialEditEnabled() const;
     bool SaveEnabled() const;
-    // Ends what a drag of the part list has started.
-    void ResetDrag();
+    // Drags of the program's lists: over the part list, the template list and the rest of
+    // the window.
+    void ControlListPartialDragOver(QDragMoveEvent* event);
+    void ControlListPartialDragDrop(QDropEvent* event);
+    void ControlListTemplateDragOver(QDragMoveEvent* event);
+    void FormDragOver(QDragMoveEvent* event);
     // Writes the pattern; false, reported and with nothing written, when that failed.
     bool SavePattern();
     void LeaveOpenEditors();
 
     int FSelectedRenameId = -1;
     bool FShown = false;
-    bool DragFlag = false;
-    QAbstractItemView* DragTarget = nullptr;
-    QPoint DragPrevPos;
 };
