@@ -5,39 +5,7 @@
 # applies the editor and saves the project with Ctrl+S. Exits 0 when the saved project has
 # the new order and the link.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${TARVOLIN_BUILD_DIR:-$root/build}"
-
-if [ -z "${DISPLAY:-}" ]; then
-    "$root/scripts/setup.sh" --e2e
-    "$root/scripts/build.sh"
-    cmake --build "$build" --target tarvolin_sample_project
-    exec xvfb-run -a -s "-screen 0 1600x900x24" "$0"
-fi
-unset QT_QPA_PLATFORM
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Waits for a window whose name matches and prints its id.
-wait_window() {
-    for _ in $(seq 1 100); do
-        local window
-        window="$(xdotool search --name "$1" 2>/dev/null | tail -n 1 || true)"
-        if [ -n "$window" ]; then
-            echo "$window"
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "no window named $1" >&2
-    return 1
-}
+source "$(dirname "$0")/e2e-common.sh" 1600x900x24
 
 # Presses at the first point, moves in small steps through the others and releases at the
 # last one, slowly enough for the drag to follow.

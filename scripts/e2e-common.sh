@@ -1,0 +1,36 @@
+# Sourced by the end-to-end scripts, with the screen size and then the script's own arguments. Outside X it
+# prepares the machine, builds, and runs the calling script again under Xvfb; under X it sets
+# root, build and a scratch folder work that goes at exit with every process listed in pids.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TARVOLIN_BUILD_DIR:-$root/build}"
+
+if [ -z "${DISPLAY:-}" ]; then
+    "$root/scripts/setup.sh" --e2e
+    "$root/scripts/build.sh"
+    cmake --build "$build" --target tarvolin_sample_project
+    exec xvfb-run -a -s "-screen 0 $1" "$0" "${@:2}"
+fi
+unset QT_QPA_PLATFORM
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits for a window whose name matches and prints its id.
+wait_window() {
+    for _ in $(seq 1 100); do
+        local window
+        window="$(xdotool search --name "$1" 2>/dev/null | tail -n 1 || true)"
+        if [ -n "$window" ]; then
+            echo "$window"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "no window named $1" >&2
+    return 1
+}
