@@ -1,5 +1,6 @@
 #include "UnitMain.h"
 
+#include "ActionHint.h"
 #include "DropTarget.h"
 #include "ImageCatalogue.h"
 #include "ItemList.h"
@@ -31,11 +32,8 @@ QAction* MakeAction(QObject* parent, const QString& category, const QString& cap
     action->setProperty("category", category);
     if (!iconName.isEmpty())
         action->setIcon(TImageCatalogue::Instance().Icon(iconName));
-    if (!hint.isEmpty()) {
-        // A hint is the tooltip, a bar, then the text for the status bar.
-        action->setToolTip(hint.section(u'|', 0, 0));
-        action->setStatusTip(hint.section(u'|', 1));
-    }
+    if (!hint.isEmpty())
+        SetActionHint(action, hint);
     return action;
 }
 
