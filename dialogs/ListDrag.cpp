@@ -45,14 +45,16 @@ TSource SourceOf(const QMimeData* mime)
 
 int ItemIndexAt(const TItemList* list, const QPoint& point)
 {
-    const int count = list->model() ? list->model()->rowCount() : 0;
-    for (int i = 0; i < count; ++i) {
-        const QRect rect = list->visualRect(list->model()->index(i, 0));
-        if (point.x() >= rect.x() && point.x() < rect.x() + rect.width() && point.y() >= rect.y()
-            && point.y() < rect.y() + rect.height())
-            return i;
-    }
-    return -1;
+    // Items do not overlap, so the item the view finds under the point is the first one whose
+    // rectangle holds it (left and top edges inside, right and bottom outside). Asking the
+    // view keeps a drag over a long list from walking every item on each move.
+    const QModelIndex index = list->indexAt(point);
+    if (!index.isValid())
+        return -1;
+    const QRect rect = list->visualRect(index);
+    const bool inside = point.x() >= rect.x() && point.x() < rect.x() + rect.width() && point.y() >= rect.y()
+        && point.y() < rect.y() + rect.height();
+    return inside ? index.row() : -1;
 }
 
 } // namespace ListDrag
