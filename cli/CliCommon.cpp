@@ -145,4 +145,19 @@ int FindPattern(const TDataBase& store, const QString& pattern)
     return -1;
 }
 
+int OpenProjectPattern(TDataBase& store, TOptions& options)
+{
+    const QString project = options.Positional.takeFirst();
+    const QString pattern = options.Positional.takeFirst();
+    if (!LoadProject(store, project))
+        return -1;
+    const int rId = FindPattern(store, pattern);
+    if (rId < 0) {
+        PrintError(QStringLiteral("no pattern %1 in %2").arg(pattern, project));
+        return -1;
+    }
+    ApplyAt(store, options);
+    return rId;
+}
+
 } // namespace Cli

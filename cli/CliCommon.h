@@ -52,4 +52,8 @@ void ApplyAt(TDataBase& store, const TOptions& options);
 // Returns its rId, or -1.
 int FindPattern(const TDataBase& store, const QString& pattern);
 
+// Takes PROJECT and PATTERN from the front of the positional arguments, loads the project,
+// finds the pattern and applies --at. Returns the pattern's rId, or -1 after saying why.
+int OpenProjectPattern(TDataBase& store, TOptions& options);
+
 } // namespace Cli

@@ -13,17 +13,10 @@ int RunPreview(const QStringList& arguments)
     if (const std::optional<int> exitCode = Cli::AnswerOptions(options, error))
         return *exitCode;
 
-    const QString project = options.Positional.takeFirst();
-    const QString pattern = options.Positional.takeFirst();
     TDataBase store;
-    if (!Cli::LoadProject(store, project))
+    const int rId = Cli::OpenProjectPattern(store, options);
+    if (rId < 0)
         return 2;
-    const int rId = Cli::FindPattern(store, pattern);
-    if (rId < 0) {
-        Cli::PrintError(QStringLiteral("no pattern %1 in %2").arg(pattern, project));
-        return 2;
-    }
-    Cli::ApplyAt(store, options);
     for (const QString& path : options.Positional) {
         store.SourceFileName = path;
         try {

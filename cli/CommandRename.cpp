@@ -46,17 +46,11 @@ int RunRename(const QStringList& arguments)
         return 2;
     }
 
-    const QString project = options.Positional.takeFirst();
-    const QString pattern = options.Positional.takeFirst();
+    const QString project = options.Positional.constFirst();
     TDataBase store;
-    if (!Cli::LoadProject(store, project))
+    const int rId = Cli::OpenProjectPattern(store, options);
+    if (rId < 0)
         return 2;
-    const int rId = Cli::FindPattern(store, pattern);
-    if (rId < 0) {
-        Cli::PrintError(QStringLiteral("no pattern %1 in %2").arg(pattern, project));
-        return 2;
-    }
-    Cli::ApplyAt(store, options);
 
     // Without a call-out every rename goes on, and no confirmation text is built.
     const TRenameConfirm confirm = asking ? TRenameConfirm(AskOnTerminal) : TRenameConfirm();
