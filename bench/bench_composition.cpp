@@ -2,7 +2,6 @@
 // on every repaint while something is dragged over it.
 #include "UnitData.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
@@ -90,12 +89,3 @@ void BM_RepaintOfFiftyPatterns(benchmark::State& state)
 BENCHMARK(BM_RepaintOfFiftyPatterns)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,7 +2,6 @@
 // 1,000 variables, far beyond what anyone keeps, so ordinary projects stay instant.
 #include "UnitData.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -99,12 +98,3 @@ void BM_LoadLargeProject(benchmark::State& state)
 BENCHMARK(BM_LoadLargeProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
