@@ -9,7 +9,8 @@ class TFormMain;
 // The first local file of a drag becomes the store's SourceFileName as soon as the drag
 // enters, so every pattern's sample shows the name this item would get; moves mark the
 // pattern under the pointer; a drop hands over to the window's FileDrop. The effect reported
-// to the drag source is always copy. Drags of the program's own lists pass through untouched.
+// to the drag source is always copy (none when the source offers no copy). Drags of the
+// program's own lists pass through untouched.
 class TDropTarget : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool Filter(QObject* watched, QEvent* event);
+
     TFormMain* FForm;
     bool FDragging = false;
 };
