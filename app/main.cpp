@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -38,9 +39,19 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvolin"));
 
     // The window comes first and touches no data; the store follows before the loop starts.
-    TFormMain formMain;
-    TDataBase dataBase;
-    dataBase.InformationHandler = [&formMain](const QString& text) { ShowInformation(&formMain, text); };
-    formMain.show();
+    // A store that cannot be built is reported, and the program ends: there is nothing to show.
+    std::unique_ptr<TFormMain> formMain;
+    std::unique_ptr<TDataBase> dataBase;
+    const bool started = RunReportingErrors([&] {
+        formMain = std::make_unique<TFormMain>();
+        dataBase = std::make_unique<TDataBase>();
+        dataBase->InformationHandler
+            = [window = formMain.get()](const QString& text) { ShowInformation(window, text); };
+        formMain->show();
+    });
+    if (!started)
+        return EXIT_FAILURE;
+    // Every handler of the windows reports its own errors; notify stays the last net. The
+    // store, declared last, goes before the window that shows it.
     return application.exec();
 }

@@ -1,9 +1,24 @@
 #include "FileDialogs.h"
 
 #include <QFileDialog>
+#include <QSettings>
 #include <QStringList>
 
 namespace {
+
+// Qt's file dialog keeps its history, last folder and view mode in the user's
+// "QtProject.conf", and nothing turns that off. The program keeps no settings, also none that
+// Qt would keep on its behalf: the folder Qt looks in for its own settings becomes a path no
+// file can be read from or made in. (Where the desktop gives a native dialog it is used, and
+// that one keeps nothing of ours either.)
+void KeepNoQtSettings()
+{
+    const QString nowhere = QStringLiteral("/dev/null");
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, nowhere);
+    }
+}
 
 QStringList& NextFileNames()
 {
@@ -22,6 +37,7 @@ QString Execute(QWidget* parent, const TFileDialogState& state, QFileDialog::Acc
     ++Executed();
     if (!NextFileNames().isEmpty())
         return NextFileNames().takeFirst();
+    KeepNoQtSettings();
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -53,8 +53,9 @@ void TListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const bool hot = FList->ButtonShown(DeleteButton, index.row());
     const QRect buttonRect = DeleteButtonRect(rect);
+    // The texts keep clear of the button whether it shows or not: nothing moves on hover.
     QRect area(iconRect.right() + Margin, rect.top() + 2, 0, rect.height() - 4);
-    area.setRight((hot ? buttonRect.left() : rect.right()) - Margin);
+    area.setRight(buttonRect.left() - Margin);
     painter->setPen(option.palette.color(QPalette::Text));
     PaintContents(painter, option, index, area);
 

@@ -1,5 +1,6 @@
 // Reordering patterns and variables by dragging an item within its own list; a list's drag
 // held over the rest of the window scrolls the list it last passed over.
+#include "ErrorReport.h"
 #include "ItemList.h"
 #include "ListDrag.h"
 #include "UnitData.h"
@@ -7,6 +8,8 @@
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QStatusBar>
+#include <QToolBar>
 
 void TFormMain::ListDragOver(TItemList* list, const TListQuery* query, const QString& key, int& destId,
                              QDragMoveEvent* event)
@@ -56,22 +59,31 @@ void TFormMain::ControlListVariableDragDrop(QDropEvent* event)
     ListDragDrop(ControlListVariable, &TDataBase::VariableOrderMove, SelectedVariableId, DropVariableId, event);
 }
 
+bool TFormMain::ScrollsOnDrag(const QWidget* widget) const
+{
+    const auto within = [widget](const QWidget* part) { return part == widget || part->isAncestorOf(widget); };
+    return !widget || within(statusBar()) || within(ActionToolBarPatterns);
+}
+
 void TFormMain::FormDragOver(QDragMoveEvent* event)
 {
-    DragScroll(mapToGlobal(event->position().toPoint()));
+    const QPoint point = event->position().toPoint();
+    if (ScrollsOnDrag(childAt(point)))
+        DragScroll(mapToGlobal(point));
     event->ignore();
 }
 
-// Files never get here: the drop target takes them first. The tool bars and the status bar
-// take no drops, so drags over them arrive here too. The enter is taken, since Qt sends the
-// moves only to the widget that took it; the moves themselves are refused.
+// Files never get here: the drop target takes them first. No other widget of the window
+// takes drops, so a list's drag over any of them arrives here; only the window itself, the
+// status bar and the pattern tool bar scroll. The enter is taken, since Qt sends the moves
+// only to the widget that took it; the moves themselves are refused.
 void TFormMain::dragEnterEvent(QDragEnterEvent* event)
 {
-    FormDragOver(event);
+    RunReportingErrors([&] { FormDragOver(event); });
     event->accept();
 }
 
 void TFormMain::dragMoveEvent(QDragMoveEvent* event)
 {
-    FormDragOver(event);
+    RunReportingErrors([&] { FormDragOver(event); });
 }

@@ -3,6 +3,7 @@
 #include "MessageBox.h"
 #include "PathPieces.h"
 #include "RecentDocuments.h"
+#include "ReportingSlot.h"
 #include "UnitData.h"
 #include "UnitMain.h"
 
@@ -126,7 +127,7 @@ void TFormMain::UpdateRecentFiles()
         entry->setToolTip(path);
         entry->setStatusTip(path);
         entry->setEnabled(QFileInfo(path).isFile());
-        connect(entry, &QAction::triggered, this, [this, entry] { ActionRecentFileExecute(entry); });
+        connect(entry, &QAction::triggered, this, ReportingSlot([this, entry] { ActionRecentFileExecute(entry); }));
     }
     MenuItemRecent->setEnabled(!paths.isEmpty());
 }

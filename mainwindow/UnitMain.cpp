@@ -7,7 +7,9 @@
 #include "ListItemDelegates.h"
 #include "MessageBox.h"
 #include "PathPieces.h"
+#include "PopupMenuStyle.h"
 #include "RecentDocuments.h"
+#include "ReportingSlot.h"
 #include "StoreErrors.h"
 #include "UnitData.h"
 
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -44,7 +47,8 @@ QAction* CaptionedProxy(QAction* source, const QString& caption, QObject* parent
     proxy->setToolTip(source->toolTip());
     proxy->setStatusTip(source->statusTip());
     proxy->setEnabled(source->isEnabled());
-    QObject::connect(source, &QAction::changed, proxy, [source, proxy] { proxy->setEnabled(source->isEnabled()); });
+    QObject::connect(source, &QAction::changed, proxy,
+                     ReportingSlot([source, proxy] { proxy->setEnabled(source->isEnabled()); }));
     QObject::connect(proxy, &QAction::triggered, source, &QAction::trigger);
     return proxy;
 }
@@ -69,10 +73,11 @@ TFormMain::TFormMain(QWidget* parent)
 
     setWindowTitle(QStringLiteral("Tarvolin"));
     setWindowIcon(TImageCatalogue::Instance().ApplicationIcon());
-    resize(665, 450);
     CreateActions();
     CreateLists();
     CreateMenus();
+    // The designed size is the client area below the menu bar.
+    resize(665, 450 + menuBar()->sizeHint().height());
     // Files dragged over a list reach the list's viewport first.
     DropTarget->Watch(ControlListPatterns->viewport());
     DropTarget->Watch(ControlListVariable->viewport());
@@ -80,7 +85,8 @@ TFormMain::TFormMain(QWidget* parent)
     statusBar()->setFixedHeight(19);
 
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TFormMain::UpdateActions);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                ReportingSlot(this, &TFormMain::UpdateActions));
 }
 
 TFormMain::~TFormMain() = default;
@@ -122,18 +128,18 @@ void TFormMain::CreateActions()
     for (QAction* action : {RenameEdit, RenameDelete, VariableEdit, VariableDelete})
         action->setEnabled(false);
 
-    connect(RenameAdd, &QAction::triggered, this, &TFormMain::RenameAddExecute);
-    connect(RenameEdit, &QAction::triggered, this, &TFormMain::RenameEditExecute);
-    connect(RenameDuplicate, &QAction::triggered, this, &TFormMain::RenameDuplicateExecute);
-    connect(RenameDelete, &QAction::triggered, this, &TFormMain::RenameDeleteExecute);
-    connect(VariableAdd, &QAction::triggered, this, &TFormMain::VariableAddExecute);
-    connect(VariableEdit, &QAction::triggered, this, &TFormMain::VariableEditExecute);
-    connect(VariableDelete, &QAction::triggered, this, &TFormMain::VariableDeleteExecute);
-    connect(FileOpen1, &QAction::triggered, this, &TFormMain::FileOpen1Execute);
-    connect(ActionFileSave, &QAction::triggered, this, &TFormMain::ActionFileSaveExecute);
-    connect(FileSaveAs1, &QAction::triggered, this, [this] { FileSaveAs1Execute(); });
+    connect(RenameAdd, &QAction::triggered, this, ReportingSlot(this, &TFormMain::RenameAddExecute));
+    connect(RenameEdit, &QAction::triggered, this, ReportingSlot(this, &TFormMain::RenameEditExecute));
+    connect(RenameDuplicate, &QAction::triggered, this, ReportingSlot(this, &TFormMain::RenameDuplicateExecute));
+    connect(RenameDelete, &QAction::triggered, this, ReportingSlot(this, &TFormMain::RenameDeleteExecute));
+    connect(VariableAdd, &QAction::triggered, this, ReportingSlot(this, &TFormMain::VariableAddExecute));
+    connect(VariableEdit, &QAction::triggered, this, ReportingSlot(this, &TFormMain::VariableEditExecute));
+    connect(VariableDelete, &QAction::triggered, this, ReportingSlot(this, &TFormMain::VariableDeleteExecute));
+    connect(FileOpen1, &QAction::triggered, this, ReportingSlot(this, &TFormMain::FileOpen1Execute));
+    connect(ActionFileSave, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ActionFileSaveExecute));
+    connect(FileSaveAs1, &QAction::triggered, this, ReportingSlot(this, &TFormMain::FileSaveAs1Execute));
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
-    connect(ActionAbout, &QAction::triggered, this, &TFormMain::ActionAboutExecute);
+    connect(ActionAbout, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ActionAboutExecute));
 }
 
 QToolBar* TFormMain::CreateHeaderBar(QWidget* parent, const QList<QAction*>& actions,
@@ -194,16 +200,16 @@ void TFormMain::CreateLists()
               return panel;
           };
 
-    QToolBar* patternBar = CreateHeaderBar(this, {RenameAdd, RenameEdit, RenameDuplicate, RenameDelete},
-                                           {{RenameDelete, QStringLiteral("削除(&Z)...")}});
-    patternBar->setObjectName(QStringLiteral("ActionToolBarPatterns"));
+    ActionToolBarPatterns = CreateHeaderBar(this, {RenameAdd, RenameEdit, RenameDuplicate, RenameDelete},
+                                            {{RenameDelete, QStringLiteral("削除(&Z)...")}});
+    ActionToolBarPatterns->setObjectName(QStringLiteral("ActionToolBarPatterns"));
     QToolBar* variableBar = CreateHeaderBar(
         this, {VariableAdd, VariableEdit, VariableDelete},
         {{VariableAdd, QStringLiteral("追加(&Y)...")}, {VariableDelete, QStringLiteral("削除(&Z)...")}});
     variableBar->setObjectName(QStringLiteral("ActionToolBarVariables"));
 
     QWidget* patterns = makePanel(QStringLiteral("PanelPatterns"), QStringLiteral("パターン"), ControlListPatterns,
-                                  QStringLiteral("ControlListPatterns"), patternBar);
+                                  QStringLiteral("ControlListPatterns"), ActionToolBarPatterns);
     QWidget* variables = makePanel(QStringLiteral("PanelVariable"), QStringLiteral("変数"), ControlListVariable,
                                    QStringLiteral("ControlListVariable"), variableBar);
     splitter->addWidget(patterns);
@@ -225,31 +231,53 @@ void TFormMain::CreateLists()
         deleteButton(QStringLiteral("パターン削除|パターンリストからパターンを削除します。")));
     ControlListPatterns->setItemDelegate(new TPatternItemDelegate(
         ControlListPatterns, [this] { return DropIndex; }, [this](int rId) { return PatternSampleForDrawing(rId); }));
-    ControlListPatterns->setContextMenuPolicy(Qt::ActionsContextMenu);
-    ControlListPatterns->addActions({RenameAdd, RenameEdit, RenameDuplicate, RenameDelete});
-    connect(ControlListPatterns, &TItemList::ButtonClicked, this, &TFormMain::RenameDeleteExecute);
-    connect(ControlListPatterns, &QAbstractItemView::doubleClicked, this, &TFormMain::RenameEditExecute);
-    connect(ControlListPatterns, &TItemList::EnterPressed, this, &TFormMain::RenameEditExecute);
-    connect(ControlListPatterns, &TItemList::DeletePressed, this, &TFormMain::RenameDeleteExecute);
+    PopupActionBarPatterns = CreateListPopup(ControlListPatterns, QStringLiteral("PopupActionBarPatterns"),
+                                             {RenameAdd, RenameEdit, RenameDuplicate, RenameDelete});
+    connect(ControlListPatterns, &TItemList::ButtonClicked, this, ReportingSlot(this, &TFormMain::RenameDeleteExecute));
+    connect(ControlListPatterns, &QAbstractItemView::doubleClicked, this,
+            ReportingSlot(this, &TFormMain::RenameEditExecute));
+    connect(ControlListPatterns, &TItemList::EnterPressed, this, ReportingSlot(this, &TFormMain::RenameEditExecute));
+    connect(ControlListPatterns, &TItemList::DeletePressed, this, ReportingSlot(this, &TFormMain::RenameDeleteExecute));
     AttachList(ControlListPatterns);
-    ControlListPatterns->SetDragHandlers([this](QDragMoveEvent* event) { ControlListPatternsDragOver(event); },
-                                         [this](QDropEvent* event) { ControlListPatternsDragDrop(event); });
+    ControlListPatterns->SetDragHandlers(
+        [this](QDragMoveEvent* event) { RunReportingErrors([&] { ControlListPatternsDragOver(event); }); },
+        [this](QDropEvent* event) { RunReportingErrors([&] { ControlListPatternsDragDrop(event); }); });
 
     const QString variableHint = QStringLiteral("ダブルクリックで変数を編集します。");
     ControlListVariable->setToolTip(variableHint);
     ControlListVariable->setStatusTip(variableHint);
     ControlListVariable->AddButton(deleteButton(QStringLiteral("変数削除|変数リストから変数を削除します。")));
     ControlListVariable->setItemDelegate(new TVariableItemDelegate(ControlListVariable, [this] { return DropIndex; }));
-    ControlListVariable->setContextMenuPolicy(Qt::ActionsContextMenu);
     // The third entry edits the selected pattern, not the variable.
-    ControlListVariable->addActions({VariableAdd, VariableDelete, RenameEdit});
-    connect(ControlListVariable, &TItemList::ButtonClicked, this, &TFormMain::VariableDeleteExecute);
-    connect(ControlListVariable, &QAbstractItemView::doubleClicked, this, &TFormMain::VariableEditExecute);
-    connect(ControlListVariable, &TItemList::EnterPressed, this, &TFormMain::VariableEditExecute);
-    connect(ControlListVariable, &TItemList::DeletePressed, this, &TFormMain::VariableDeleteExecute);
+    PopupActionBarVariables = CreateListPopup(ControlListVariable, QStringLiteral("PopupActionBarVariables"),
+                                              {VariableAdd, VariableDelete, RenameEdit});
+    connect(ControlListVariable, &TItemList::ButtonClicked, this,
+            ReportingSlot(this, &TFormMain::VariableDeleteExecute));
+    connect(ControlListVariable, &QAbstractItemView::doubleClicked, this,
+            ReportingSlot(this, &TFormMain::VariableEditExecute));
+    connect(ControlListVariable, &TItemList::EnterPressed, this, ReportingSlot(this, &TFormMain::VariableEditExecute));
+    connect(ControlListVariable, &TItemList::DeletePressed, this,
+            ReportingSlot(this, &TFormMain::VariableDeleteExecute));
     AttachList(ControlListVariable);
-    ControlListVariable->SetDragHandlers([this](QDragMoveEvent* event) { ControlListVariableDragOver(event); },
-                                         [this](QDropEvent* event) { ControlListVariableDragDrop(event); });
+    ControlListVariable->SetDragHandlers(
+        [this](QDragMoveEvent* event) { RunReportingErrors([&] { ControlListVariableDragOver(event); }); },
+        [this](QDropEvent* event) { RunReportingErrors([&] { ControlListVariableDragDrop(event); }); });
+}
+
+QMenu* TFormMain::CreateListPopup(TItemList* list, const QString& name, const QList<QAction*>& actions)
+{
+    auto* menu = new QMenu(list);
+    menu->setObjectName(name);
+    auto* style = new TPopupMenuStyle;
+    style->setParent(menu);
+    menu->setStyle(style);
+    menu->addActions(actions);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The list reports the point in its viewport's coordinates.
+    connect(list, &QWidget::customContextMenuRequested, menu, [list, menu](const QPoint& point) {
+        RunReportingErrors([&] { menu->popup(list->viewport()->mapToGlobal(point)); });
+    });
+    return menu;
 }
 
 void TFormMain::CreateMenus()
@@ -286,27 +314,34 @@ void TFormMain::UpdateActions()
 void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (StartFlag)
-        FormShow();
+    RunReportingErrors([this] {
+        if (StartFlag)
+            FormShow();
+    });
+}
+
+void TFormMain::BindList(TItemList* list, TListQuery* query, const QString& key, int& selectedId)
+{
+    list->setModel(query);
+    // The selected item and the query's current row are one state: a selection moves the row,
+    // and a row the store moves itself (a reopen puts it on the first row) moves the selection.
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [query, key, &selectedId](const QModelIndex& current) {
+                RunReportingErrors([&] {
+                    query->SetCurrentRow(current.row());
+                    if (current.isValid())
+                        selectedId = query->FieldValue(current.row(), key).toInt();
+                });
+            });
+    connect(query, &TListQuery::CurrentRowChanged, list,
+            [list](int row) { RunReportingErrors([&] { list->SetSelectedIndex(row); }); });
 }
 
 void TFormMain::FormShow()
 {
     // The store exists from here on: bind the lists to its standing lists.
-    ControlListPatterns->setModel(DataBase->Renames);
-    ControlListVariable->setModel(DataBase->Variables);
-    connect(ControlListPatterns->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                DataBase->Renames->SetCurrentRow(current.row());
-                if (current.isValid())
-                    SelectedRenameId = DataBase->Renames->FieldValue(current.row(), QStringLiteral("rId")).toInt();
-            });
-    connect(ControlListVariable->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                DataBase->Variables->SetCurrentRow(current.row());
-                if (current.isValid())
-                    SelectedVariableId = DataBase->Variables->FieldValue(current.row(), QStringLiteral("vId")).toInt();
-            });
+    BindList(ControlListPatterns, DataBase->Renames, QStringLiteral("rId"), SelectedRenameId);
+    BindList(ControlListVariable, DataBase->Variables, QStringLiteral("vId"), SelectedVariableId);
     ControlListPatterns->SetSelectedIndex(-1);
     ControlListVariable->SetSelectedIndex(-1);
 
@@ -330,7 +365,7 @@ void TFormMain::changeEvent(QEvent* event)
     // that may start a drag must not reload the lists under the pointer.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !StartFlag
         && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
-        RefreshLists();
+        RunReportingErrors([this] { RefreshLists(); });
 }
 
 void TFormMain::RefreshLists()

@@ -45,9 +45,15 @@ public:
     // Re-evaluates every action's enabling rule; runs whenever the application goes idle.
     void UpdateActions();
 
+    // The window has no menu of its own: right-clicking its tool bar or menu bar shows nothing
+    // (Qt would offer to hide the tool bar).
+    QMenu* createPopupMenu() override { return nullptr; }
+
     TItemList* ControlListPatterns = nullptr;
     TItemList* ControlListVariable = nullptr;
     QMenu* MenuItemRecent = nullptr;
+    QMenu* PopupActionBarPatterns = nullptr;
+    QMenu* PopupActionBarVariables = nullptr;
 
     QAction* RenameAdd = nullptr;
     QAction* RenameEdit = nullptr;
@@ -84,6 +90,8 @@ private:
     void CreateLists();
     QToolBar* CreateHeaderBar(QWidget* parent, const QList<QAction*>& actions,
                               const QList<QPair<QAction*, QString>>& captions);
+    // The pop-up menu of a list, named name, with the tool bars' 24-pixel icons.
+    QMenu* CreateListPopup(TItemList* list, const QString& name, const QList<QAction*>& actions);
 
     // Pattern and variable commands.
     void RenameAddExecute();
@@ -113,6 +121,8 @@ private:
     void ControlListVariableDragOver(QDragMoveEvent* event);
     void ControlListVariableDragDrop(QDropEvent* event);
     void FormDragOver(QDragMoveEvent* event);
+    // Whether a list's drag held over widget (null: the window itself) scrolls the list.
+    bool ScrollsOnDrag(const QWidget* widget) const;
     // Both lists alike: an item of the list itself marks its place (its id in destId) and
     // moves there on the drop; drags from anywhere else are refused.
     void ListDragOver(TItemList* list, const TListQuery* query, const QString& key, int& destId, QDragMoveEvent* event);
@@ -120,10 +130,12 @@ private:
                       QDropEvent* event);
 
     void FormShow();
+    void BindList(TItemList* list, TListQuery* query, const QString& key, int& selectedId);
     void RefreshLists();
     QString PatternSampleForDrawing(int rId) const;
 
     TDropTarget* DropTarget = nullptr;
+    QToolBar* ActionToolBarPatterns = nullptr;
     bool StartFlag = true;
     QStringList FCommandLine;
     QString FRecentListPath;

@@ -1,5 +1,6 @@
 #include "FileDialogs.h"
 #include "ItemList.h"
+#include "ListItemDelegates.h"
 #include "MessageBox.h"
 #include "UnitData.h"
 #include "UnitMain.h"
@@ -7,10 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 #include <memory>
 
@@ -53,6 +57,20 @@ private Q_SLOTS:
     void cancelledDropChangesNothing();
     void projectFileDroppedAnywhereOpens();
     void dropWithoutMarkedPatternDoesNothing();
+    void dropEffect_data();
+    void dropEffect();
+    void pathIsFirstLocalUrl_data();
+    void pathIsFirstLocalUrl();
+    void itemButtonDeletesItsOwnItem();
+    void reopenSelectsFirstRow_data();
+    void reopenSelectsFirstRow();
+    void noMenuOverBars_data();
+    void noMenuOverBars();
+    void designedSizes();
+    void hoverMovesNothing_data();
+    void hoverMovesNothing();
+    void errorsAreReportedWhereTheyArise_data();
+    void errorsAreReportedWhereTheyArise();
 
 private:
     // Patterns "first" (text A) and "second" (text B, counter), a counter variable at 7 and a
@@ -61,6 +79,8 @@ private:
     QString SaveFixture(const QString& name);
     QPoint PatternCenter(int row) const;
     void DragFile(const QString& path, const QPoint& over, bool drop);
+    // Sends a whole drag of urls, offering actions, and returns the effect the drop reported.
+    Qt::DropAction DropUrls(const QList<QUrl>& urls, const QPoint& over, Qt::DropActions actions);
 
     std::unique_ptr<TDataBase> m_db;
     std::unique_ptr<TFormMain> m_form;
@@ -113,6 +133,7 @@ QString TestMainWindow::SaveFixture(const QString& name)
     const QString path = m_dir->filePath(name);
     TDataBase other(QStringLiteral("fixture-") + name);
     Exec(other.Connection(), "INSERT INTO RenamesTable (Name) VALUES ('from file')");
+    Exec(other.Connection(), "INSERT INTO VariablesTable (Name, Type, Data) VALUES ('from file', 2, 'x')");
     other.SaveToFile(path);
     return path;
 }
@@ -141,6 +162,23 @@ void TestMainWindow::DragFile(const QString& path, const QPoint& over, bool drop
     QCoreApplication::sendEvent(window, &release);
 }
 
+Qt::DropAction TestMainWindow::DropUrls(const QList<QUrl>& urls, const QPoint& over, Qt::DropActions actions)
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    QWindow* window = m_form->windowHandle();
+    QDragEnterEvent enter(over, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(over, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    // Whatever the source offers, it must be let drop.
+    if (!move.isAccepted())
+        return Qt::TargetMoveAction;
+    QDropEvent release(over, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+    return release.isAccepted() ? release.dropAction() : Qt::IgnoreAction;
+}
+
 void TestMainWindow::actionsFollowSelections()
 {
     MakeStoreAndWindow();
@@ -164,7 +202,8 @@ void TestMainWindow::actionsFollowSelections()
     QCOMPARE(m_form->VariableEdit->isEnabled(), true);
     QCOMPARE(m_form->SelectedVariableId, 1);
     // The variable pop-up's third entry edits the selected pattern.
-    QCOMPARE(m_form->ControlListVariable->actions().at(2), m_form->RenameEdit);
+    QCOMPARE(m_form->PopupActionBarVariables->actions(),
+             (QList<QAction*> {m_form->VariableAdd, m_form->VariableDelete, m_form->RenameEdit}));
 }
 
 void TestMainWindow::titleFollowsOpenAndSaveAs()
@@ -413,6 +452,236 @@ void TestMainWindow::dropWithoutMarkedPatternDoesNothing()
     QCOMPARE(m_form->DropIndex, -1);
     QVERIFY(MessageBoxSeam::Shown().isEmpty());
     QVERIFY(QFile::exists(item));
+}
+
+void TestMainWindow::dropEffect_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<Qt::DropAction>("effect");
+    QTest::addColumn<bool>("done");
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+    QTest::newRow("copy offered, OK") << "photo.jpeg" << both << int(TModalResult::OK) << Qt::CopyAction << true;
+    QTest::newRow("copy offered, Cancel")
+        << "photo.jpeg" << both << int(TModalResult::Cancel) << Qt::CopyAction << false;
+    // A source told "move" could delete the renamed item or the old path after the rename.
+    QTest::newRow("move only, OK") << "photo.jpeg" << Qt::DropActions(Qt::MoveAction) << int(TModalResult::OK)
+                                   << Qt::IgnoreAction << true;
+    QTest::newRow("move only, Cancel") << "photo.jpeg" << Qt::DropActions(Qt::MoveAction) << int(TModalResult::Cancel)
+                                       << Qt::IgnoreAction << false;
+    QTest::newRow("move only, project file")
+        << "Dropped.tvx" << Qt::DropActions(Qt::MoveAction) << -1 << Qt::IgnoreAction << true;
+}
+
+void TestMainWindow::dropEffect()
+{
+    QFETCH(QString, file);
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(int, answer);
+    QFETCH(Qt::DropAction, effect);
+    QFETCH(bool, done);
+    MakeStoreAndWindow();
+    const bool project = file.endsWith(QStringLiteral(".tvx"));
+    const QString path = project ? SaveFixture(file) : m_dir->filePath(file);
+    if (!project)
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    if (answer != -1)
+        MessageBoxSeam::PushAnswer(static_cast<TModalResult>(answer));
+
+    QCOMPARE(DropUrls({QUrl::fromLocalFile(path)}, PatternCenter(1), offered), effect);
+    if (project) {
+        QCOMPARE(m_form->windowTitle(), file + QStringLiteral(" - Tarvolin"));
+    } else {
+        QCOMPARE(QFile::exists(m_dir->filePath(QStringLiteral("B07.jpeg"))), done);
+        QCOMPARE(QFile::exists(path), !done);
+    }
+}
+
+void TestMainWindow::pathIsFirstLocalUrl_data()
+{
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<QString>("expected");
+    const QString remote = QStringLiteral("https://example.com/remote.jpeg");
+    QTest::newRow("remote, then local") << QStringList {remote, "photo.jpeg"} << "photo.jpeg";
+    QTest::newRow("two local") << QStringList {"photo.jpeg", "other.jpeg"} << "photo.jpeg";
+    QTest::newRow("remote only") << QStringList {remote} << "";
+}
+
+void TestMainWindow::pathIsFirstLocalUrl()
+{
+    QFETCH(QStringList, urls);
+    QFETCH(QString, expected);
+    MakeStoreAndWindow();
+    const QString before = m_db->SourceFileName;
+    QList<QUrl> list;
+    for (const QString& url : urls) {
+        if (url.contains(u':')) {
+            list << QUrl(url);
+            continue;
+        }
+        QVERIFY(QFile(m_dir->filePath(url)).open(QIODevice::WriteOnly));
+        list << QUrl::fromLocalFile(m_dir->filePath(url));
+    }
+    MessageBoxSeam::PushAnswer(TModalResult::Cancel);
+    DropUrls(list, PatternCenter(1), Qt::CopyAction | Qt::MoveAction);
+    // Without a local file the drag is no item: nothing is asked.
+    QCOMPARE(m_db->SourceFileName, expected.isEmpty() ? before : m_dir->filePath(expected));
+    QCOMPARE(MessageBoxSeam::Shown().size(), expected.isEmpty() ? 0 : 1);
+}
+
+void TestMainWindow::itemButtonDeletesItsOwnItem()
+{
+    MakeStoreAndWindow();
+    TItemList* list = m_form->ControlListPatterns;
+    list->SetSelectedIndex(0);
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TListItemDelegate::DeleteButtonRect(second).center());
+    QCOMPARE(m_db->Renames->rowCount(), 1);
+    QCOMPARE(m_db->Renames->FieldValue(0, QStringLiteral("Name")).toString(), QStringLiteral("first"));
+    // The store reloaded the list itself: its current row, the first, is the selected item.
+    QCOMPARE(list->SelectedIndex(), 0);
+    QCOMPARE(m_form->SelectedRenameId, 1);
+    m_form->UpdateActions();
+    QVERIFY(m_form->RenameEdit->isEnabled());
+    QVERIFY(m_form->RenameDelete->isEnabled());
+}
+
+void TestMainWindow::reopenSelectsFirstRow_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("command line") << "command line";
+    QTest::newRow("menu") << "menu";
+    QTest::newRow("dropped project") << "drop";
+}
+
+void TestMainWindow::reopenSelectsFirstRow()
+{
+    QFETCH(QString, way);
+    const QString project = SaveFixture(QStringLiteral("Project.tvx"));
+    MakeStoreAndWindow(way == QStringLiteral("command line") ? QStringList {project} : QStringList {});
+    if (way != QStringLiteral("command line"))
+        m_form->ControlListPatterns->SetSelectedIndex(1);
+    if (way == QStringLiteral("menu")) {
+        FileDialogs::SetNextFileName(project);
+        m_form->FileOpen1->trigger();
+    } else if (way == QStringLiteral("drop")) {
+        DropUrls({QUrl::fromLocalFile(project)}, PatternCenter(1), Qt::CopyAction);
+    }
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Project.tvx - Tarvolin"));
+    QCOMPARE(m_form->ControlListPatterns->SelectedIndex(), 0);
+    QCOMPARE(m_form->ControlListVariable->SelectedIndex(), 0);
+    QCOMPARE(m_form->SelectedRenameId, m_db->Renames->FieldValue(0, QStringLiteral("rId")).toInt());
+    m_form->UpdateActions();
+    for (QAction* action : {m_form->RenameEdit, m_form->RenameDuplicate, m_form->RenameDelete, m_form->VariableEdit,
+                            m_form->VariableDelete})
+        QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+}
+
+void TestMainWindow::noMenuOverBars_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("tool bar") << "ActionToolBar1";
+    QTest::newRow("menu bar") << "menu bar";
+}
+
+void TestMainWindow::noMenuOverBars()
+{
+    QFETCH(QString, bar);
+    MakeStoreAndWindow();
+    QWidget* widget = bar == QStringLiteral("menu bar") ? static_cast<QWidget*>(m_form->menuBar())
+                                                        : m_form->findChild<QToolBar*>(bar);
+    QVERIFY(widget);
+    // Right of the bar's entries, where Qt would offer to hide the tool bar.
+    const QPoint point(widget->width() - 10, widget->height() / 2);
+    QWidget* shown = nullptr;
+    QTimer::singleShot(0, widget, [&shown] {
+        shown = QApplication::activePopupWidget();
+        if (shown)
+            shown->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, widget->mapToGlobal(point));
+    QCoreApplication::sendEvent(widget, &event);
+    QCoreApplication::processEvents();
+    QCOMPARE(shown, nullptr);
+}
+
+void TestMainWindow::designedSizes()
+{
+    MakeStoreAndWindow();
+    // The designed size is the client area, the menu bar comes on top of it.
+    QCOMPARE(m_form->width(), 665);
+    QCOMPARE(m_form->height() - m_form->menuBar()->height(), 450);
+
+    for (QMenu* menu : {m_form->PopupActionBarPatterns, m_form->PopupActionBarVariables})
+        QCOMPARE(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 24);
+    QCOMPARE(m_form->PopupActionBarPatterns->actions(),
+             (QList<QAction*> {m_form->RenameAdd, m_form->RenameEdit, m_form->RenameDuplicate, m_form->RenameDelete}));
+    TItemList* list = m_form->ControlListPatterns;
+    const QPoint point = list->viewport()->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, list->viewport()->mapToGlobal(point));
+    QCoreApplication::sendEvent(list->viewport(), &event);
+    QTRY_VERIFY(m_form->PopupActionBarPatterns->isVisible());
+    m_form->PopupActionBarPatterns->close();
+}
+
+void TestMainWindow::hoverMovesNothing_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("patterns") << "ControlListPatterns";
+    QTest::newRow("variables") << "ControlListVariable";
+}
+
+void TestMainWindow::hoverMovesNothing()
+{
+    QFETCH(QString, list);
+    MakeStoreAndWindow();
+    auto* view = m_form->findChild<TItemList*>(list);
+    const QRect item = view->visualRect(view->model()->index(0, 0));
+    QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(1, 0)).center());
+    const QImage away = view->viewport()->grab(item).toImage();
+    QTest::mouseMove(view->viewport(), item.center());
+    QCOMPARE(view->HotIndex(), 0);
+    const QImage over = view->viewport()->grab(item).toImage();
+    // The button appears; everything left of it stays where it was.
+    QVERIFY(over != away);
+    const QRect button = TListItemDelegate::DeleteButtonRect(item).translated(-item.topLeft());
+    const QRect texts(0, 0, button.left(), item.height());
+    QCOMPARE(over.copy(texts), away.copy(texts));
+}
+
+void TestMainWindow::errorsAreReportedWhereTheyArise_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("action") << "action";
+    QTest::newRow("item button") << "item button";
+    QTest::newRow("drop") << "drop";
+}
+
+void TestMainWindow::errorsAreReportedWhereTheyArise()
+{
+    QFETCH(QString, where);
+    MakeStoreAndWindow();
+    // Every statement on the parts now fails in the database.
+    Exec(m_db->Connection(), "ALTER TABLE PatternsTable RENAME TO PatternsGone");
+    MessageBoxSeam::PushAnswer(TModalResult::OK);
+    TItemList* list = m_form->ControlListPatterns;
+    if (where == QStringLiteral("action")) {
+        list->SetSelectedIndex(0);
+        m_form->RenameDuplicate->trigger();
+    } else if (where == QStringLiteral("item button")) {
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TListItemDelegate::DeleteButtonRect(first).center());
+    } else {
+        const QString item = m_dir->filePath(QStringLiteral("photo.jpeg"));
+        QVERIFY(QFile(item).open(QIODevice::WriteOnly));
+        // The source still learns the effect of its drop.
+        QCOMPARE(DropUrls({QUrl::fromLocalFile(item)}, PatternCenter(1), Qt::CopyAction), Qt::CopyAction);
+        QVERIFY(QFile::exists(item));
+    }
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1);
+    QCOMPARE(MessageBoxSeam::Shown().at(0).Kind, TMsgDlgType::Error);
+    QVERIFY(!MessageBoxSeam::Shown().at(0).Text.isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)
