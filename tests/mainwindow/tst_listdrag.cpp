@@ -49,6 +49,8 @@ private Q_SLOTS:
     void otherListsRefuse_data();
     void otherListsRefuse();
     void heldOverStatusBarScrollsLineByLine();
+    void onlySomeWidgetsScroll_data();
+    void onlySomeWidgetsScroll();
     void pressArmsDragThatFirstMoveBegins();
     void doubleClickEditsPattern();
     void keysIgnoreModifiers_data();
@@ -214,6 +216,32 @@ void TestListDrag::heldOverStatusBarScrollsLineByLine()
     QVERIFY(!moveTo(patterns, status + QPoint(9, 0)));
     QCOMPARE(bar->value(), 82);
     QCOMPARE(m_form->DragTarget, patterns);
+}
+
+void TestListDrag::onlySomeWidgetsScroll_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<int>("step");
+    QTest::newRow("status bar") << "" << 41;
+    QTest::newRow("pattern tool bar") << "ActionToolBarPatterns" << -41;
+    QTest::newRow("variable tool bar") << "ActionToolBarVariables" << 0;
+    QTest::newRow("main tool bar") << "ActionToolBar1" << 0;
+    QTest::newRow("pattern header") << "PanelPatternsHeader" << 0;
+}
+
+void TestListDrag::onlySomeWidgetsScroll()
+{
+    QFETCH(QString, widget);
+    QFETCH(int, step);
+    TItemList* patterns = m_form->ControlListPatterns;
+    QScrollBar* bar = patterns->verticalScrollBar();
+    bar->setValue(82);
+    QWidget* over = widget.isEmpty() ? m_form->statusBar() : m_form->findChild<QWidget*>(widget);
+    QVERIFY(over);
+    // All of them lie above or below the list; the header's centre is off its label and bar.
+    const QPoint point = over->mapTo(m_form.get(), over->rect().center());
+    QVERIFY(!Drag(patterns, 4, {At(patterns, 4), point}, false));
+    QCOMPARE(bar->value(), 82 + step);
 }
 
 void TestListDrag::pressArmsDragThatFirstMoveBegins()
