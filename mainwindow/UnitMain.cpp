@@ -2,6 +2,7 @@
 
 #include "ActionHint.h"
 #include "DropTarget.h"
+#include "ErrorReport.h"
 #include "ImageCatalogue.h"
 #include "ItemList.h"
 #include "ListItemDelegates.h"
@@ -10,7 +11,6 @@
 #include "PopupMenuStyle.h"
 #include "RecentDocuments.h"
 #include "ReportingSlot.h"
-#include "StoreErrors.h"
 #include "UnitData.h"
 
 #include <QAbstractEventDispatcher>
@@ -379,12 +379,13 @@ void TFormMain::RefreshLists()
 
 QString TFormMain::PatternSampleForDrawing(int rId) const
 {
-    // A value that cannot be read must not turn every repaint into an error box: the item
-    // shows the reason instead, and a rename with it still reports the error.
+    // A value that cannot be read must not turn every repaint into an error box, nor may a
+    // failure leave the painting through Qt: the item shows the reason instead, and a rename
+    // with it still reports the error.
     try {
         return DataBase->GetPatternSample(rId);
-    } catch (const StoreError& error) {
-        return error.Message;
+    } catch (...) {
+        return ExceptionMessage(std::current_exception());
     }
 }
 
