@@ -1,6 +1,7 @@
 #include "DropTarget.h"
 
 #include "ListDrag.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 #include "UnitMain.h"
 
@@ -35,7 +36,7 @@ bool TDropTarget::eventFilter(QObject* watched, QEvent* event)
         // Only the first item counts; the others of a multiple drag are left alone.
         const QList<QUrl> urls = enter->mimeData()->urls();
         if (!urls.isEmpty() && urls.constFirst().isLocalFile() && DataBase) {
-            DataBase->SourceFileName = urls.constFirst().toLocalFile();
+            DataBase->SourceFileName = SystemPath::FromLocalFileUrl(urls.constFirst());
             FDragging = true;
         }
         enter->setDropAction(Qt::CopyAction);
