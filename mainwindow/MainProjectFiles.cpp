@@ -3,6 +3,7 @@
 #include "MessageBox.h"
 #include "PathPieces.h"
 #include "RecentDocuments.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 #include "UnitMain.h"
 
@@ -122,7 +123,7 @@ void TFormMain::UpdateRecentFiles()
     if (!ok)
         return;
     for (const QString& path : paths) {
-        QAction* entry = MenuItemRecent->addAction(PathPieces::Name(path));
+        QAction* entry = MenuItemRecent->addAction(SystemPath::ForDisplay(PathPieces::Name(path)));
         entry->setToolTip(path);
         entry->setStatusTip(path);
         entry->setEnabled(QFileInfo(path).isFile());

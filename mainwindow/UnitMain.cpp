@@ -9,6 +9,7 @@
 #include "PathPieces.h"
 #include "RecentDocuments.h"
 #include "StoreErrors.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 
 #include <QAbstractEventDispatcher>
@@ -347,7 +348,7 @@ QString TFormMain::PatternSampleForDrawing(int rId) const
     // A value that cannot be read must not turn every repaint into an error box: the item
     // shows the reason instead, and a rename with it still reports the error.
     try {
-        return DataBase->GetPatternSample(rId);
+        return SystemPath::ForDisplay(DataBase->GetPatternSample(rId));
     } catch (const StoreError& error) {
         return error.Message;
     }
