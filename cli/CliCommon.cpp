@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "ExeVersion.h"
 #include "StoreErrors.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 #include "ValueText.h"
 
@@ -20,8 +21,9 @@ const QString Usage = QStringLiteral(
 
 void Write(std::FILE* stream, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stream);
+    // Paths in the text are written as the bytes they stand for.
+    const QByteArray bytes = SystemPath::ToNative(text);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
 void PrintError(const QString& text)

@@ -14,7 +14,7 @@ namespace Cli {
 
 extern const QString Usage;
 
-// Writes the text as UTF-8.
+// Writes the text as UTF-8, each path with its own bytes.
 void Write(std::FILE* stream, const QString& text);
 // One line on standard error, after the program's name.
 void PrintError(const QString& text);

@@ -3,6 +3,7 @@
 #include "CliCommon.h"
 #include "Commands.h"
 #include "DropRename.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ int RunRename(const QStringList& arguments)
     // Without a call-out every rename goes on, and no confirmation text is built.
     const TRenameConfirm confirm = asking ? TRenameConfirm(AskOnTerminal) : TRenameConfirm();
     const TRenameMode mode = dryRun ? TRenameMode::DryRun : TRenameMode::Move;
-    const QDir workingFolder = QDir::current();
+    const QDir workingFolder(SystemPath::CurrentFolder());
     bool allRenamed = true;
     for (const QString& path : options.Positional) {
         store.SourceFileName = QDir::cleanPath(workingFolder.absoluteFilePath(path));

@@ -1,13 +1,15 @@
 // tarvolin-cli: the rename store without a window.
 #include "CliCommon.h"
 #include "Commands.h"
+#include "SystemPath.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    // Paths are bytes: QCoreApplication::arguments() would turn a byte that is not UTF-8 into U+FFFD.
+    QStringList arguments = SystemPath::Arguments(argc, argv).mid(1);
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (command == u"list")
         return RunList(arguments);

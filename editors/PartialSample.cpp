@@ -2,6 +2,7 @@
 
 #include "PathPieces.h"
 #include "StoreErrors.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 
 QString PartPiece(const TDataBase& store, const TPatternRow& part)
@@ -17,13 +18,13 @@ TPartialSample ComposePartialSample(const TDataBase& store, const TPatternTable&
 {
     TPartialSample sample;
     for (int i = 0; i < table.RowCount(); ++i) {
-        const QString piece = PartPiece(store, table.Row(i));
+        const QString piece = SystemPath::ForDisplay(PartPiece(store, table.Row(i)));
         sample.Text += piece;
         if (i == table.CurrentRow())
             sample.MarkerWidth = metrics.horizontalAdvance(piece);
         else if (i < table.CurrentRow())
             sample.MarkerLeft += metrics.horizontalAdvance(piece);
     }
-    sample.Text += PathPieces::Extension(store.SourceFileName);
+    sample.Text += SystemPath::ForDisplay(PathPieces::Extension(store.SourceFileName));
     return sample;
 }

@@ -2,6 +2,7 @@
 
 #include "ErrorReport.h"
 #include "ListDrag.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 #include "UnitMain.h"
 
@@ -19,7 +20,7 @@ QString FirstLocalFile(const QMimeData* mime)
 {
     const QList<QUrl> urls = mime->urls();
     const auto local = std::find_if(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); });
-    return local == urls.cend() ? QString() : local->toLocalFile();
+    return local == urls.cend() ? QString() : SystemPath::FromLocalFileUrl(*local);
 }
 
 // The effect told to the drag source is copy: the item stays where the rename put it. A

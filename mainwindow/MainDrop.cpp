@@ -5,6 +5,7 @@
 #include "ListDrag.h"
 #include "MessageBox.h"
 #include "PathPieces.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 #include "UnitMain.h"
 
@@ -50,7 +51,7 @@ void TFormMain::FileDrop()
         return;
     RefreshLists();
     if (!result.Moved)
-        ShowInformation(
-            this,
-            QStringLiteral("「%1」の名前を変更できませんでした。\n%2").arg(PathPieces::Name(source), result.Reason));
+        ShowInformation(this,
+                        QStringLiteral("「%1」の名前を変更できませんでした。\n%2")
+                            .arg(SystemPath::ForDisplay(PathPieces::Name(source)), result.Reason));
 }

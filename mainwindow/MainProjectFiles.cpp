@@ -4,6 +4,7 @@
 #include "PathPieces.h"
 #include "RecentDocuments.h"
 #include "ReportingSlot.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 #include "UnitMain.h"
 
@@ -123,7 +124,7 @@ void TFormMain::UpdateRecentFiles()
     if (!ok)
         return;
     for (const QString& path : paths) {
-        QAction* entry = MenuItemRecent->addAction(PathPieces::Name(path));
+        QAction* entry = MenuItemRecent->addAction(SystemPath::ForDisplay(PathPieces::Name(path)));
         entry->setToolTip(path);
         entry->setStatusTip(path);
         entry->setEnabled(QFileInfo(path).isFile());

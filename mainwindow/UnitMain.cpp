@@ -11,6 +11,7 @@
 #include "PopupMenuStyle.h"
 #include "RecentDocuments.h"
 #include "ReportingSlot.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 
 #include <QAbstractEventDispatcher>
@@ -383,7 +384,7 @@ QString TFormMain::PatternSampleForDrawing(int rId) const
     // failure leave the painting through Qt: the item shows the reason instead, and a rename
     // with it still reports the error.
     try {
-        return DataBase->GetPatternSample(rId);
+        return SystemPath::ForDisplay(DataBase->GetPatternSample(rId));
     } catch (...) {
         return ExceptionMessage(std::current_exception());
     }

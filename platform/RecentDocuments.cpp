@@ -1,5 +1,7 @@
 #include "RecentDocuments.h"
 
+#include "SystemPath.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -56,7 +58,7 @@ QStringList ProjectFiles(const QString& listPath, int limit, bool* ok)
             continue;
         const QUrl url(xml.attributes().value(QLatin1String("href")).toString());
         if (url.isLocalFile() && url.path().endsWith(QStringLiteral(".tvx"), Qt::CaseInsensitive))
-            bookmarks.push_back({url.toLocalFile(), NewestTime(xml.attributes())});
+            bookmarks.push_back({SystemPath::FromLocalFileUrl(url), NewestTime(xml.attributes())});
     }
     if (xml.hasError())
         return {};

@@ -1,6 +1,7 @@
 #include "SafeRename.h"
 
-#include <QFile>
+#include "SystemPath.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,8 +65,8 @@ namespace SafeRename {
 
 TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
 {
-    const QByteArray oldNative = QFile::encodeName(oldPath);
-    const QByteArray newNative = QFile::encodeName(newPath);
+    const QByteArray oldNative = SystemPath::ToNative(oldPath);
+    const QByteArray newNative = SystemPath::ToNative(newPath);
     if (RenameNoReplace(oldNative, newNative) == 0)
         return {true, false, {}};
     const int error = errno;
@@ -82,19 +83,19 @@ TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
 bool IsExistingFile(const QString& path)
 {
     struct stat status;
-    return stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISDIR(status.st_mode);
+    return stat(SystemPath::ToNative(path).constData(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 bool IsExistingFolder(const QString& path)
 {
     struct stat status;
-    return stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    return stat(SystemPath::ToNative(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool IsExistingItem(const QString& path)
 {
     struct stat status;
-    return stat(QFile::encodeName(path).constData(), &status) == 0;
+    return stat(SystemPath::ToNative(path).constData(), &status) == 0;
 }
 
 void SetFlagRefusedForTesting(bool refused)

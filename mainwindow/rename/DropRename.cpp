@@ -2,6 +2,7 @@
 
 #include "PathPieces.h"
 #include "SafeRename.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 
 namespace {
@@ -55,7 +56,7 @@ QString GetRenameConfirmText(const QString& SourceFileName, const QString& Folde
     if (SafeRename::IsExistingItem(PathPieces::ParentPath(SourceFileName) + Sample))
         text += lineBreak + lineBreak
             + QStringLiteral("※ すでに同じ名前がある場合、変更後の名前に括弧付きの数値を付加します。");
-    return text;
+    return SystemPath::ForDisplay(text);
 }
 
 TRenameResult RenameDropped(int rId, const TRenameConfirm& Confirm, TRenameMode mode)

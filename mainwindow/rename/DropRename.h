@@ -40,7 +40,8 @@ public:
 // the confirmation. Once confirmed, the counters stay advanced even if the move fails.
 TRenameResult RenameDropped(int rId, const TRenameConfirm& Confirm, TRenameMode mode = TRenameMode::Move);
 
-// The four lines shown before a rename, and the note on numbering when Sample is taken.
+// The four lines shown before a rename, and the note on numbering when Sample is taken; a
+// byte of a name that is not UTF-8 shows as U+FFFD.
 QString GetRenameConfirmText(const QString& SourceFileName, const QString& Folder, const QString& Sample);
 
 // Folder/BaseExtension, or the first of "Base (1)", "Base (2)", ... that no file or folder holds.

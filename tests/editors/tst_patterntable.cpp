@@ -268,6 +268,9 @@ void TestPatternTable::sampleLine_data()
     QTest::newRow("initial source name") << QStringLiteral("元ファイル名.") << QStringLiteral("a7.");
     QTest::newRow("a.txt") << QStringLiteral("/home/u/a.txt") << QStringLiteral("a7.txt");
     QTest::newRow("folder without extension") << QStringLiteral("/home/u.d/photos") << QStringLiteral("a7");
+    // A byte of the extension that is not UTF-8 (kept as U+DCE9) shows as a replacement mark.
+    QTest::newRow("byte that is not UTF-8")
+        << QStringLiteral("/home/u/caf.j") + QChar(0xDCE9) << QStringLiteral("a7.j\uFFFD");
 }
 
 void TestPatternTable::sampleLine()

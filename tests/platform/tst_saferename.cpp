@@ -1,9 +1,13 @@
 #include "SafeRename.h"
+#include "SystemPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestSafeRename : public QObject
 {
@@ -15,6 +19,8 @@ private Q_SLOTS:
     void move();
     void existence_data();
     void existence();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
 
 private:
     static void WriteFile(const QString& path, const QByteArray& content);
@@ -153,6 +159,44 @@ void TestSafeRename::existence()
     QCOMPARE(SafeRename::IsExistingFile(dir.filePath(name)), file);
     QCOMPARE(SafeRename::IsExistingFolder(dir.filePath(name)), folder);
     QCOMPARE(SafeRename::IsExistingItem(dir.filePath(name)), file || folder);
+}
+
+void TestSafeRename::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("no-replace flag") << false;
+    QTest::newRow("flag refused") << true;
+}
+
+// A Shift_JIS folder ("テスト") holding a Latin-1 file and a Latin-1 folder: the system sees the
+// very bytes it gave, through the existence checks and both ways of moving.
+void TestSafeRename::namesThatAreNotUtf8()
+{
+    QFETCH(bool, refused);
+    SafeRename::SetFlagRefusedForTesting(refused);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/\x83\x65\x83\x58\x83\x67";
+    QCOMPARE(mkdir(folder.constData(), 0700), 0);
+    QCOMPARE(mkdir(folder + "/dossier \xe9t\xe9", 0700), 0);
+    const int descriptor = open(folder + "/caf\xe9.jpg", O_CREAT | O_WRONLY, 0600);
+    QVERIFY(descriptor >= 0);
+    close(descriptor);
+    const auto path = [&](const QByteArray& name) { return SystemPath::FromNative(folder + '/' + name); };
+    const auto exists = [&](const QByteArray& name) {
+        struct stat status;
+        return lstat(folder + '/' + name, &status) == 0;
+    };
+
+    QVERIFY(SafeRename::IsExistingFolder(SystemPath::FromNative(folder)));
+    QVERIFY(SafeRename::IsExistingFile(path("caf\xe9.jpg")));
+    QVERIFY(SafeRename::IsExistingFolder(path("dossier \xe9t\xe9")));
+    QVERIFY(SafeRename::MoveWithoutReplacing(path("caf\xe9.jpg"), path("caf\xe9_001.jpg")).Succeeded);
+    QVERIFY(SafeRename::MoveWithoutReplacing(path("dossier \xe9t\xe9"), path("\x8e\xca\x90\x5e")).Succeeded);
+    QVERIFY(exists("caf\xe9_001.jpg") && exists("\x8e\xca\x90\x5e"));
+    QVERIFY(!exists("caf\xe9.jpg") && !exists("dossier \xe9t\xe9"));
+    // The item's bytes are kept when it refuses to be moved onto a taken name.
+    QVERIFY(SafeRename::MoveWithoutReplacing(path("caf\xe9_001.jpg"), path("\x8e\xca\x90\x5e")).TargetExists);
 }
 
 QTEST_GUILESS_MAIN(TestSafeRename)

@@ -1,0 +1,162 @@
+#include "SystemPath.h"
+
+#include <QUrl>
+#include <cerrno>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr char16_t EscapeBase = 0xDC00; // an escaped byte b (0x80..0xFF) is EscapeBase + b
+constexpr char16_t FirstEscape = 0xDC80;
+constexpr char16_t LastEscape = 0xDCFF;
+
+bool IsContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// The length of the valid UTF-8 sequence at bytes[i], or 0 when the byte there starts none.
+// Overlong forms, encoded surrogates and code points above U+10FFFF are not valid.
+int ValidSequenceLength(const QByteArray& bytes, qsizetype i)
+{
+    const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = at(i);
+    if (lead < 0x80)
+        return 1;
+    int length = 0;
+    // The second byte's range is narrowed for the leads where a full range would let in an
+    // overlong form, a surrogate or a code point beyond U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size() || at(i + 1) < low || at(i + 1) > high)
+        return 0;
+    for (int k = 2; k < length; ++k) {
+        if (!IsContinuation(at(i + k)))
+            return 0;
+    }
+    return length;
+}
+
+void AppendUtf8(QByteArray& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+} // namespace
+
+namespace SystemPath {
+
+QString FromNative(const QByteArray& bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int length = ValidSequenceLength(bytes, i);
+        if (length == 0) {
+            // Only this byte is escaped: the next one may start a valid sequence again.
+            text += QChar(char16_t(EscapeBase + static_cast<unsigned char>(bytes[i])));
+            ++i;
+        } else {
+            text += QString::fromUtf8(bytes.constData() + i, length);
+            i += length;
+        }
+    }
+    return text;
+}
+
+QByteArray ToNative(const QString& path)
+{
+    QByteArray bytes;
+    bytes.reserve(path.size());
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t unit = path[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < path.size() && path[i + 1].isLowSurrogate()) {
+            AppendUtf8(bytes, QChar::surrogateToUcs4(unit, path[i + 1].unicode()));
+            ++i;
+        } else if (unit >= FirstEscape && unit <= LastEscape) {
+            bytes += char(unit - EscapeBase);
+        } else if (QChar::isSurrogate(unit)) {
+            AppendUtf8(bytes, QChar::ReplacementCharacter);
+        } else {
+            AppendUtf8(bytes, unit);
+        }
+    }
+    return bytes;
+}
+
+QString ForDisplay(const QString& path)
+{
+    QString text = path;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (QChar::isSurrogate(unit))
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+QStringList Arguments(int argc, const char* const* argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FromNative(QByteArray(argv[i]));
+    return arguments;
+}
+
+QString CurrentFolder()
+{
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return FromNative(QByteArray(buffer.data()));
+}
+
+QString FromLocalFileUrl(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return {};
+    // QUrl keeps a percent-encoded byte encoded when it is not part of valid UTF-8; its fully
+    // decoded forms would turn it into U+FFFD.
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QString host = url.host();
+    return host.isEmpty() ? FromNative(path) : QStringLiteral("//") + host + FromNative(path);
+}
+
+} // namespace SystemPath
