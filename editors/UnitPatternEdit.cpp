@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -264,7 +265,14 @@ QWidget* TFormPatternEdit::CreatePartPanel()
     ControlListPartial->setContextMenuPolicy(Qt::ActionsContextMenu);
     ControlListPartial->addActions({ActionPartialEdit, ActionPartialDelete, ActionVariableDel});
 
-    // Selecting an item makes its row current; clearing the selection leaves the current row.
+    // The selected part and the working table's current row are one state kept in two
+    // places: the view's current index follows every move of the table's current row (insert,
+    // move, delete, load), so a click on any item other than the table's current row changes
+    // the view's current index and so the table's. Selecting an item makes its row current;
+    // clearing the selection leaves the current row where it is.
+    connect(PatternTable, &TPatternTableModel::CurrentRowChanged, this, [this](int row) {
+        ControlListPartial->selectionModel()->setCurrentIndex(PatternTable->index(row), QItemSelectionModel::NoUpdate);
+    });
     connect(ControlListPartial->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (!current.isValid())
@@ -272,6 +280,13 @@ QWidget* TFormPatternEdit::CreatePartPanel()
                 PatternTable->SetCurrentRow(current.row());
                 GetPartialSample();
             });
+    connect(ControlListPartial->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const int selected = ControlListPartial->SelectedIndex();
+        if (selected == -1 || selected == PatternTable->CurrentRow())
+            return;
+        PatternTable->SetCurrentRow(selected);
+        GetPartialSample();
+    });
     connect(ControlListPartial, &QAbstractItemView::doubleClicked, this, &TFormPatternEdit::ActionPartialEditExecute);
     connect(ControlListPartial, &TItemList::EnterPressed, this, &TFormPatternEdit::ActionPartialEditExecute);
     connect(ControlListPartial, &TItemList::DeletePressed, this, &TFormPatternEdit::ActionPartialDeleteExecute);
@@ -322,7 +337,13 @@ void TFormPatternEdit::PatternEdit(int rId)
     const TImageCatalogue& images = TImageCatalogue::Instance();
     setWindowIcon(images.Icon(QStringLiteral("Pattern\\PatternEdit")));
     PatternTable->SetTable(LoadPatternTable(DataBase->Connection(), rId));
-    EditRename->setText(LoadPatternName(DataBase->Connection(), rId));
+    {
+        // The caption follows the loaded name even when it equals the field's text (an empty
+        // name), for which setText tells nothing.
+        const QSignalBlocker quiet(EditRename);
+        EditRename->setText(LoadPatternName(DataBase->Connection(), rId));
+    }
+    EditRenameChange();
     ShowPartialSample();
     FSelectedRenameId = rId;
 }

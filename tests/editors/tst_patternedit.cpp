@@ -505,6 +505,12 @@ void TestPatternEdit::emptyNameCaption()
     editor->ActionSaveExecute();
     QCOMPARE(Query(*m_db, "SELECT Name IS NULL, Name FROM RenamesTable WHERE rId = 2"),
              QStringList {QStringLiteral("0 ")});
+
+    // Opened again, the empty name still gives the caption its suffix.
+    DeleteClosedEditors();
+    TFormPatternEdit* reopened = PatternEdit(2);
+    QCOMPARE(reopened->windowTitle(), QStringLiteral(" - パターン編集"));
+    QCOMPARE(reopened->Modified, false);
 }
 
 void TestPatternEdit::itemButtonsOnHoveredItem()
