@@ -1,6 +1,7 @@
 #include "UnitPatternEdit.h"
 
 #include "ActionHint.h"
+#include "BusyCursor.h"
 #include "ErrorReport.h"
 #include "ImageCatalogue.h"
 #include "ItemList.h"
@@ -548,6 +549,7 @@ void TFormPatternEdit::UpdateActions()
 bool TFormPatternEdit::SavePattern()
 {
     return RunReportingErrors([this] {
+        const TBusyCursor busy;
         FSelectedRenameId
             = SavePatternTable(DataBase->Connection(), FSelectedRenameId, EditRename->text(), PatternTable->Table());
         DataBase->Modified = true;

@@ -479,6 +479,8 @@ void TestPatternEdit::failedSaveKeepsWindowAndWork()
     QCOMPARE(MessageBoxSeam::Shown().size(), 2);
     QCOMPARE(MessageBoxSeam::Shown()[1].Kind, TMsgDlgType::Error);
     QCOMPARE(MessageBoxSeam::Shown()[1].Text, QStringLiteral("full"));
+    // The busy pointer of the save went with the failure.
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     DeleteClosedEditors();
     QVERIFY(!editor.isNull());
     QCOMPARE(editor->PatternTable->rowCount(), 1);
