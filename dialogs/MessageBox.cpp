@@ -186,6 +186,8 @@ TModalResult TMessageBox::Result() const
     return TModalResult::None;
 }
 
+// The box's own handlers run no error guard: they are the error report's box, and a failure
+// in them could only be reported by another such box. They call nothing but Qt.
 void TMessageBox::showEvent(QShowEvent* event)
 {
     // QMessageBox sizes itself to its text here; then place it by the formula.
