@@ -1,5 +1,6 @@
 #include "About.h"
 
+#include "ErrorReport.h"
 #include "ImageCatalogue.h"
 #include "MessageBox.h"
 
@@ -21,10 +22,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
-        const QRect outer = rect();
-        qDrawShadeRect(&painter, outer, palette(), true, 1);
-        qDrawShadeRect(&painter, outer.adjusted(1, 1, -1, -1), palette(), false, 1);
+        RunReportingErrors([this] {
+            QPainter painter(this);
+            const QRect outer = rect();
+            qDrawShadeRect(&painter, outer, palette(), true, 1);
+            qDrawShadeRect(&painter, outer.adjusted(1, 1, -1, -1), palette(), false, 1);
+        });
     }
 };
 
@@ -40,13 +43,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QSizeF picture = TImageCatalogue::LogoSize();
-        const qreal scale = qMin(width() / picture.width(), height() / picture.height());
-        const QSizeF drawn = picture * scale;
-        const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
-        FRenderer.render(&painter, target);
+        RunReportingErrors([this] {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QSizeF picture = TImageCatalogue::LogoSize();
+            const qreal scale = qMin(width() / picture.width(), height() / picture.height());
+            const QSizeF drawn = picture * scale;
+            const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
+            FRenderer.render(&painter, target);
+        });
     }
 
 private:
@@ -61,8 +66,9 @@ QString FormatVersionText(const TExeVersion& version)
 }
 
 TAboutBox::TAboutBox(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::CustomizeWindowHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("バージョン情報"));
@@ -122,12 +128,14 @@ void TAboutBox::FormCreate()
 
 void TAboutBox::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    // Sharp at the screen's scale, which is known once the box has a screen.
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull())
-        icon = TImageCatalogue::Instance().ApplicationIcon();
-    ImageIcon->setPixmap(icon.pixmap(QSize(48, 48), devicePixelRatioF()));
-    if (parentWidget())
-        CenterOverWindow(this, parentWidget());
+    RunReportingErrors([&] {
+        QDialog::showEvent(event);
+        // Sharp at the screen's scale, which is known once the box has a screen.
+        QIcon icon = QApplication::windowIcon();
+        if (icon.isNull())
+            icon = TImageCatalogue::Instance().ApplicationIcon();
+        ImageIcon->setPixmap(icon.pixmap(QSize(48, 48), devicePixelRatioF()));
+        if (parentWidget())
+            CenterOverWindow(this, parentWidget());
+    });
 }

@@ -22,10 +22,11 @@ QWidget* ErrorReportWindow();
 // that fail themselves go to standard error.
 void ReportException(std::exception_ptr error);
 
-// Runs action and reports what it throws; returns true when nothing was thrown. For code
-// that runs outside Qt's event delivery (e.g. before the event loop starts).
-template <typename Action>
-bool RunReportingErrors(Action&& action)
+// Runs action and reports what it throws; returns true when nothing was thrown. Every
+// action handler, overridden event handler and queued call of the windows runs its body
+// through this, so an exception is reported at the program's own boundary and never unwinds
+// through Qt's frames.
+template<typename Action> bool RunReportingErrors(Action&& action)
 {
     try {
         action();
@@ -36,8 +37,22 @@ bool RunReportingErrors(Action&& action)
     }
 }
 
+// The same for a handler with a result (an event handler that returns bool, an event
+// filter): returns what action returns, or whenThrown after reporting what it threw.
+template<typename Result, typename Action> Result RunReportingErrorsOr(Result whenThrown, Action&& action)
+{
+    try {
+        return action();
+    } catch (...) {
+        ReportException(std::current_exception());
+        return whenThrown;
+    }
+}
+
 // The application object of the program: every event goes through notify(), which reports
-// what a handler throws. The windows need nothing else to have their errors reported.
+// what a handler throws. It is the last net only: an exception that reaches it has already
+// unwound through Qt's own frames, which Qt does not support, so the windows catch at their
+// own handlers (RunReportingErrors) and nothing should ever reach it.
 class TApplication : public QApplication
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "ItemList.h"
 
+#include "ErrorReport.h"
 #include "ListDrag.h"
 
 #include <QCoreApplication>
@@ -88,67 +89,75 @@ int TItemList::ButtonAt(const QPoint& point) const
 
 void TItemList::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint point = event->position().toPoint();
-    SetHotIndex(indexAt(point).row());
-    // Over a button the status bar tells what the button does, elsewhere what the list does.
-    const int button = ButtonAt(point);
-    QStatusTipEvent tip(button == -1 ? statusTip() : FButtons.at(button).Hint.section(u'|', 1));
-    QCoreApplication::sendEvent(this, &tip);
-    if (event->buttons() & Qt::LeftButton)
-        Q_EMIT PointerMoved();
-    if (!FDragPending) {
-        QListView::mouseMoveEvent(event);
-        return;
-    }
-    // While a drag is pending the selection stays on the pressed item.
-    if (!(event->buttons() & Qt::LeftButton)) {
+    RunReportingErrors([&] {
+        const QPoint point = event->position().toPoint();
+        SetHotIndex(indexAt(point).row());
+        // Over a button the status bar tells what the button does, elsewhere what the list does.
+        const int button = ButtonAt(point);
+        QStatusTipEvent tip(button == -1 ? statusTip() : FButtons.at(button).Hint.section(u'|', 1));
+        QCoreApplication::sendEvent(this, &tip);
+        if (event->buttons() & Qt::LeftButton)
+            Q_EMIT PointerMoved();
+        if (!FDragPending) {
+            QListView::mouseMoveEvent(event);
+            return;
+        }
+        // While a drag is pending the selection stays on the pressed item.
+        if (!(event->buttons() & Qt::LeftButton)) {
+            FDragPending = false;
+            return;
+        }
+        if (QLineF(FPressPos, point).length() <= ListDrag::Threshold)
+            return;
         FDragPending = false;
-        return;
-    }
-    if (QLineF(FPressPos, point).length() <= ListDrag::Threshold)
-        return;
-    FDragPending = false;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(ListDrag::NewMimeData(this));
-    drag->exec(Qt::MoveAction);
+        auto* drag = new QDrag(this);
+        drag->setMimeData(ListDrag::NewMimeData(this));
+        drag->exec(Qt::MoveAction);
+    });
 }
 
 void TItemList::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint point = event->position().toPoint();
-    SetHotIndex(indexAt(point).row());
-    FDragPending = false;
-    const int button = event->button() == Qt::LeftButton ? ButtonAt(point) : -1;
-    if (button == -1) {
-        QListView::mousePressEvent(event);
-        if (event->button() == Qt::LeftButton) {
-            FPressPos = point;
-            Q_EMIT Pressed(indexAt(point).isValid());
+    RunReportingErrors([&] {
+        const QPoint point = event->position().toPoint();
+        SetHotIndex(indexAt(point).row());
+        FDragPending = false;
+        const int button = event->button() == Qt::LeftButton ? ButtonAt(point) : -1;
+        if (button == -1) {
+            QListView::mousePressEvent(event);
+            if (event->button() == Qt::LeftButton) {
+                FPressPos = point;
+                Q_EMIT Pressed(indexAt(point).isValid());
+            }
+            return;
         }
-        return;
-    }
-    const int row = indexAt(point).row();
-    SetSelectedIndex(row);
-    event->accept();
-    Q_EMIT ButtonClicked(button, row);
+        const int row = indexAt(point).row();
+        SetSelectedIndex(row);
+        event->accept();
+        Q_EMIT ButtonClicked(button, row);
+    });
 }
 
 void TItemList::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // A quick second click on a button is one more click on it, not a double-click on the item.
-    if (ButtonAt(event->position().toPoint()) != -1) {
-        mousePressEvent(event);
-        return;
-    }
-    QListView::mouseDoubleClickEvent(event);
+    RunReportingErrors([&] {
+        // A quick second click on a button is one more click on it, not a double-click on the item.
+        if (ButtonAt(event->position().toPoint()) != -1) {
+            mousePressEvent(event);
+            return;
+        }
+        QListView::mouseDoubleClickEvent(event);
+    });
 }
 
 void TItemList::mouseReleaseEvent(QMouseEvent* event)
 {
-    FDragPending = false;
-    QListView::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton)
-        Q_EMIT Released();
+    RunReportingErrors([&] {
+        FDragPending = false;
+        QListView::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton)
+            Q_EMIT Released();
+    });
 }
 
 // The view's own drag handling (model MIME types, its auto-scroll timer) is not used: the
@@ -160,23 +169,27 @@ bool TItemList::TakesDrag(const QDropEvent* event) const
 
 void TItemList::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!TakesDrag(event)) {
-        event->ignore();
-        return;
-    }
-    FDragOver(event);
-    // Qt sends the moves only to a widget that took the enter (a refused enter would go on
-    // to the window); the moves that follow at once tell the source whether it may drop.
-    event->accept();
+    RunReportingErrors([&] {
+        if (!TakesDrag(event)) {
+            event->ignore();
+            return;
+        }
+        FDragOver(event);
+        // Qt sends the moves only to a widget that took the enter (a refused enter would go on
+        // to the window); the moves that follow at once tell the source whether it may drop.
+        event->accept();
+    });
 }
 
 void TItemList::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!TakesDrag(event)) {
-        event->ignore();
-        return;
-    }
-    FDragOver(event);
+    RunReportingErrors([&] {
+        if (!TakesDrag(event)) {
+            event->ignore();
+            return;
+        }
+        FDragOver(event);
+    });
 }
 
 void TItemList::dragLeaveEvent(QDragLeaveEvent* event)
@@ -186,49 +199,55 @@ void TItemList::dragLeaveEvent(QDragLeaveEvent* event)
 
 void TItemList::dropEvent(QDropEvent* event)
 {
-    if (!FDragDrop || !TakesDrag(event)) {
-        event->ignore();
-        return;
-    }
-    FDragDrop(event);
+    RunReportingErrors([&] {
+        if (!FDragDrop || !TakesDrag(event)) {
+            event->ignore();
+            return;
+        }
+        FDragDrop(event);
+    });
 }
 
 void TItemList::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        Q_EMIT EnterPressed();
-        event->accept();
-        return;
-    case Qt::Key_Delete:
-        Q_EMIT DeletePressed();
-        event->accept();
-        return;
-    default:
-        QListView::keyPressEvent(event);
-    }
+    RunReportingErrors([&] {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Q_EMIT EnterPressed();
+            event->accept();
+            return;
+        case Qt::Key_Delete:
+            Q_EMIT DeletePressed();
+            event->accept();
+            return;
+        default:
+            QListView::keyPressEvent(event);
+        }
+    });
 }
 
 bool TItemList::viewportEvent(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::Enter:
-        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
-            Q_EMIT PointerEntered();
-        break;
-    case QEvent::Leave:
-        SetHotIndex(-1);
-        break;
-    case QEvent::ToolTip: {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const int button = ButtonAt(help->pos());
-        QToolTip::showText(help->globalPos(), button == -1 ? toolTip() : FButtons.at(button).Hint.section(u'|', 0, 0),
-                           this);
-        return true;
-    }
-    default:
-        break;
-    }
-    return QListView::viewportEvent(event);
+    return RunReportingErrorsOr(true, [&] {
+        switch (event->type()) {
+        case QEvent::Enter:
+            if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+                Q_EMIT PointerEntered();
+            break;
+        case QEvent::Leave:
+            SetHotIndex(-1);
+            break;
+        case QEvent::ToolTip: {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const int button = ButtonAt(help->pos());
+            QToolTip::showText(help->globalPos(),
+                               button == -1 ? toolTip() : FButtons.at(button).Hint.section(u'|', 0, 0), this);
+            return true;
+        }
+        default:
+            break;
+        }
+        return QListView::viewportEvent(event);
+    });
 }

@@ -1,5 +1,6 @@
 #include "ListDrag.h"
 
+#include "ErrorReport.h"
 #include "ItemList.h"
 
 #include <QCoreApplication>
@@ -86,18 +87,24 @@ void TListDragState::DragScroll(const QPoint& pointer)
 void TListDragState::AttachList(TItemList* list)
 {
     QObject::connect(list, &TItemList::Pressed, list, [this](bool onItem) {
-        ResetDrag();
-        DragFlag = onItem;
+        RunReportingErrors([&] {
+            ResetDrag();
+            DragFlag = onItem;
+        });
     });
     QObject::connect(list, &TItemList::PointerMoved, list, [this, list] {
-        if (!DragFlag)
-            return;
-        list->BeginDrag();
-        ResetDrag();
+        RunReportingErrors([&] {
+            if (!DragFlag)
+                return;
+            list->BeginDrag();
+            ResetDrag();
+        });
     });
-    QObject::connect(list, &TItemList::Released, list, [this] { ResetDrag(); });
+    QObject::connect(list, &TItemList::Released, list, [this] { RunReportingErrors([this] { ResetDrag(); }); });
     QObject::connect(list, &TItemList::PointerEntered, list, [this, list] {
-        DropIndex = -1;
-        list->viewport()->update();
+        RunReportingErrors([&] {
+            DropIndex = -1;
+            list->viewport()->update();
+        });
     });
 }

@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "BusyCursor.h"
+
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -7,7 +9,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
-
 #include <memory>
 
 namespace {
@@ -51,10 +52,9 @@ QRect OuterFrame(const QWidget* widget, const QWidget* reference)
         return frame;
     const QRect referenceFrame = reference->frameGeometry();
     const QRect referenceGeometry = reference->geometry();
-    const QMargins margins(referenceGeometry.left() - referenceFrame.left(),
-                           referenceGeometry.top() - referenceFrame.top(),
-                           referenceFrame.right() - referenceGeometry.right(),
-                           referenceFrame.bottom() - referenceGeometry.bottom());
+    const QMargins margins(
+        referenceGeometry.left() - referenceFrame.left(), referenceGeometry.top() - referenceFrame.top(),
+        referenceFrame.right() - referenceGeometry.right(), referenceFrame.bottom() - referenceGeometry.bottom());
     return widget->geometry().marginsAdded(margins);
 }
 
@@ -186,6 +186,8 @@ TModalResult TMessageBox::Result() const
     return TModalResult::None;
 }
 
+// The box's own handlers run no error guard: they are the error report's box, and a failure
+// in them could only be reported by another such box. They call nothing but Qt.
 void TMessageBox::showEvent(QShowEvent* event)
 {
     // QMessageBox sizes itself to its text here; then place it by the formula.
@@ -204,9 +206,11 @@ void TMessageBox::closeEvent(QCloseEvent* event)
     QMessageBox::closeEvent(event);
 }
 
-TModalResult ShowMessageCentered(QWidget* window, const QString& text, TMsgDlgType kind,
-                                 TMsgDlgButtons buttons, TMsgDlgBtn defaultButton)
+TModalResult ShowMessageCentered(QWidget* window, const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons,
+                                 TMsgDlgBtn defaultButton)
 {
+    // The box waits for the user, also when it comes in the middle of busy work.
+    const TBusyCursorPause userTurn;
     TSeamState& seam = Seam();
     if (!seam.Answers.isEmpty()) {
         TShownMessage shown;

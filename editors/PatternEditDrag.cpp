@@ -2,6 +2,7 @@
 // template inserted from the template list, and a variable of the main window linked to the
 // part it is dropped on. Nothing is dropped on the template list, and a drag held over the
 // rest of the window scrolls the part list.
+#include "ErrorReport.h"
 #include "ItemList.h"
 #include "LinkRule.h"
 #include "ListDrag.h"
@@ -83,15 +84,17 @@ void TFormPatternEdit::FormDragOver(QDragMoveEvent* event)
 // the moves themselves are refused. Files from the desktop are refused outright.
 void TFormPatternEdit::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!event->mimeData()->hasFormat(QString::fromLatin1(ListDrag::MimeType))) {
-        event->ignore();
-        return;
-    }
-    FormDragOver(event);
-    event->accept();
+    RunReportingErrors([&] {
+        if (!event->mimeData()->hasFormat(QString::fromLatin1(ListDrag::MimeType))) {
+            event->ignore();
+            return;
+        }
+        FormDragOver(event);
+        event->accept();
+    });
 }
 
 void TFormPatternEdit::dragMoveEvent(QDragMoveEvent* event)
 {
-    FormDragOver(event);
+    RunReportingErrors([&] { FormDragOver(event); });
 }

@@ -4,11 +4,20 @@ TPatternTableModel::TPatternTableModel(QObject* parent)
     : QAbstractListModel(parent)
 { }
 
+void TPatternTableModel::SetCurrentRow(int index)
+{
+    const int before = FTable.CurrentRow();
+    FTable.SetCurrentRow(index);
+    if (FTable.CurrentRow() != before)
+        Q_EMIT CurrentRowChanged(FTable.CurrentRow());
+}
+
 void TPatternTableModel::SetTable(TPatternTable table)
 {
     beginResetModel();
     FTable = std::move(table);
     endResetModel();
+    Q_EMIT CurrentRowChanged(FTable.CurrentRow());
 }
 
 int TPatternTableModel::InsertRow(int index, TPatternRow row)
@@ -17,6 +26,7 @@ int TPatternTableModel::InsertRow(int index, TPatternRow row)
     beginInsertRows({}, at, at);
     FTable.Insert(at, std::move(row));
     endInsertRows();
+    Q_EMIT CurrentRowChanged(at);
     return at;
 }
 
@@ -27,6 +37,7 @@ void TPatternTableModel::DeleteRow(int index)
     beginRemoveRows({}, index, index);
     FTable.Delete(index);
     endRemoveRows();
+    Q_EMIT CurrentRowChanged(FTable.CurrentRow());
 }
 
 int TPatternTableModel::MoveRow(int FromIndex, int ToIndex)
@@ -37,12 +48,13 @@ int TPatternTableModel::MoveRow(int FromIndex, int ToIndex)
     const int left = FTable.RowCount() - 1;
     const int to = ToIndex >= 0 && ToIndex < left ? ToIndex : left;
     if (to == FromIndex) {
-        FTable.SetCurrentRow(to);
+        SetCurrentRow(to);
         return to;
     }
     beginMoveRows({}, FromIndex, FromIndex, {}, to > FromIndex ? to + 1 : to);
     RecordMove(FTable, FromIndex, ToIndex);
     endMoveRows();
+    Q_EMIT CurrentRowChanged(to);
     return to;
 }
 

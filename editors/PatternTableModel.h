@@ -16,7 +16,7 @@ public:
     const TPatternTable& Table() const { return FTable; }
     const TPatternRow& Row(int index) const { return FTable.Row(index); }
     int CurrentRow() const { return FTable.CurrentRow(); }
-    void SetCurrentRow(int index) { FTable.SetCurrentRow(index); }
+    void SetCurrentRow(int index);
 
     // Replaces the whole table (loading a pattern).
     void SetTable(TPatternTable table);
@@ -29,6 +29,11 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     // The display text is the template name; the delegate draws the rest from Row().
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    // The table's current row may have moved: after every insert, move, delete and load, and
+    // when SetCurrentRow changed it. row is -1 only for an empty table.
+    void CurrentRowChanged(int row);
 
 private:
     TPatternTable FTable;

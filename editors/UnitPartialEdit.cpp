@@ -1,6 +1,7 @@
 #include "UnitPartialEdit.h"
 
 #include "Clock.h"
+#include "ErrorReport.h"
 #include "FileNameCharacters.h"
 #include "TypeCodes.h"
 #include "ValueText.h"
@@ -50,11 +51,13 @@ TFormPartialEdit::TFormPartialEdit(QWidget* AOwner)
     setTabOrder(EditInteger, ButtonOK);
     setTabOrder(ButtonOK, ButtonCancel);
 
-    connect(EditString, &QLineEdit::textChanged, this, &TFormPartialEdit::EditStringChange);
-    connect(EditInteger, qOverload<int>(&QSpinBox::valueChanged), this, &TFormPartialEdit::EditChange);
-    connect(EditDateTime, &QDateTimeEdit::dateTimeChanged, this, &TFormPartialEdit::EditChange);
+    connect(EditString, &QLineEdit::textChanged, this, [this] { RunReportingErrors([this] { EditStringChange(); }); });
+    const auto valueChanged = [this] { RunReportingErrors([this] { EditChange(); }); };
+    connect(EditInteger, qOverload<int>(&QSpinBox::valueChanged), this, valueChanged);
+    connect(EditDateTime, &QDateTimeEdit::dateTimeChanged, this, valueChanged);
     // activated, not currentIndexChanged: only the user's pick counts as a change.
-    connect(ComboBoxDateTime, qOverload<int>(&QComboBox::activated), this, &TFormPartialEdit::ComboBoxDateTimeChange);
+    connect(ComboBoxDateTime, qOverload<int>(&QComboBox::activated), this,
+            [this] { RunReportingErrors([this] { ComboBoxDateTimeChange(); }); });
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
 
     FixSize(QSize(334, 128));

@@ -1,6 +1,7 @@
 #include "UnitPatternEdit.h"
 
 #include "ActionHint.h"
+#include "BusyCursor.h"
 #include "ErrorReport.h"
 #include "ImageCatalogue.h"
 #include "ItemList.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -114,7 +116,7 @@ TFormPatternEdit::TFormPatternEdit(int rId)
     // FormCreate: the template catalogue.
     Templates->Open();
 
-    connect(EditRename, &QLineEdit::textChanged, this, &TFormPatternEdit::EditRenameChange);
+    connect(EditRename, &QLineEdit::textChanged, this, [this] { RunReportingErrors([this] { EditRenameChange(); }); });
     if (rId == -1) {
         PatternTable->SetTable(TPatternTable::PatternInitial());
         EditRename->setText(NewPatternName);
@@ -133,7 +135,8 @@ TFormPatternEdit::TFormPatternEdit(int rId)
     DataBase->OpenEditors.Add(this);
 
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TFormPatternEdit::UpdateActions);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { RunReportingErrors([this] { UpdateActions(); }); });
     UpdateActions();
 }
 
@@ -163,12 +166,16 @@ void TFormPatternEdit::CreateActions()
     ActionCancel = NewAction(this, QStringLiteral("作業中止(&X)"), QStringLiteral("Pattern\\PatternRollback"),
                              QStringLiteral("作業中止|作業を中止し、変更を破棄します。"));
 
-    connect(ActionPartialIns, &QAction::triggered, this, &TFormPatternEdit::ActionPartialInsExecute);
-    connect(ActionPartialEdit, &QAction::triggered, this, &TFormPatternEdit::ActionPartialEditExecute);
-    connect(ActionPartialDelete, &QAction::triggered, this, &TFormPatternEdit::ActionPartialDeleteExecute);
-    connect(ActionVariableDel, &QAction::triggered, this, &TFormPatternEdit::ActionVariableDelExecute);
-    connect(ActionSave, &QAction::triggered, this, &TFormPatternEdit::ActionSaveExecute);
-    connect(ActionCancel, &QAction::triggered, this, &TFormPatternEdit::ActionCancelExecute);
+    const auto onTriggered = [this](QAction* action, void (TFormPatternEdit::*execute)()) {
+        connect(action, &QAction::triggered, this,
+                [this, execute] { RunReportingErrors([&] { (this->*execute)(); }); });
+    };
+    onTriggered(ActionPartialIns, &TFormPatternEdit::ActionPartialInsExecute);
+    onTriggered(ActionPartialEdit, &TFormPatternEdit::ActionPartialEditExecute);
+    onTriggered(ActionPartialDelete, &TFormPatternEdit::ActionPartialDeleteExecute);
+    onTriggered(ActionVariableDel, &TFormPatternEdit::ActionVariableDelExecute);
+    onTriggered(ActionSave, &TFormPatternEdit::ActionSaveExecute);
+    onTriggered(ActionCancel, &TFormPatternEdit::ActionCancelExecute);
 }
 
 void TFormPatternEdit::CreateMenus()
@@ -204,7 +211,7 @@ QWidget* TFormPatternEdit::CreateSamplePanel()
     SpeedButtonFinish->setIcon(TImageCatalogue::Instance().Icon(QStringLiteral("Pattern\\PatternEdit")));
     SpeedButtonCancel->setIcon(TImageCatalogue::Instance().Icon(QStringLiteral("Pattern\\PatternRollback")));
     connect(ActionSave, &QAction::changed, SpeedButtonFinish,
-            [this] { SpeedButtonFinish->setEnabled(ActionSave->isEnabled()); });
+            [this] { RunReportingErrors([this] { SpeedButtonFinish->setEnabled(ActionSave->isEnabled()); }); });
 
     EditRename = new QLineEdit(panel);
     EditRename->setObjectName(QStringLiteral("EditRename"));
@@ -264,25 +271,51 @@ QWidget* TFormPatternEdit::CreatePartPanel()
     ControlListPartial->setContextMenuPolicy(Qt::ActionsContextMenu);
     ControlListPartial->addActions({ActionPartialEdit, ActionPartialDelete, ActionVariableDel});
 
-    // Selecting an item makes its row current; clearing the selection leaves the current row.
+    // The selected part and the working table's current row are one state kept in two
+    // places: the view's current index follows every move of the table's current row (insert,
+    // move, delete, load), so a click on any item other than the table's current row changes
+    // the view's current index and so the table's. Selecting an item makes its row current;
+    // clearing the selection leaves the current row where it is.
+    connect(PatternTable, &TPatternTableModel::CurrentRowChanged, this, [this](int row) {
+        RunReportingErrors([&] {
+            ControlListPartial->selectionModel()->setCurrentIndex(PatternTable->index(row),
+                                                                  QItemSelectionModel::NoUpdate);
+        });
+    });
     connect(ControlListPartial->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (!current.isValid())
-                    return;
-                PatternTable->SetCurrentRow(current.row());
-                GetPartialSample();
+                RunReportingErrors([&] {
+                    if (!current.isValid())
+                        return;
+                    PatternTable->SetCurrentRow(current.row());
+                    GetPartialSample();
+                });
             });
-    connect(ControlListPartial, &QAbstractItemView::doubleClicked, this, &TFormPatternEdit::ActionPartialEditExecute);
-    connect(ControlListPartial, &TItemList::EnterPressed, this, &TFormPatternEdit::ActionPartialEditExecute);
-    connect(ControlListPartial, &TItemList::DeletePressed, this, &TFormPatternEdit::ActionPartialDeleteExecute);
+    connect(ControlListPartial->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        RunReportingErrors([this] {
+            const int selected = ControlListPartial->SelectedIndex();
+            if (selected == -1 || selected == PatternTable->CurrentRow())
+                return;
+            PatternTable->SetCurrentRow(selected);
+            GetPartialSample();
+        });
+    });
+    const auto editPart = [this] { RunReportingErrors([this] { ActionPartialEditExecute(); }); };
+    connect(ControlListPartial, &QAbstractItemView::doubleClicked, this, editPart);
+    connect(ControlListPartial, &TItemList::EnterPressed, this, editPart);
+    connect(ControlListPartial, &TItemList::DeletePressed, this,
+            [this] { RunReportingErrors([this] { ActionPartialDeleteExecute(); }); });
     AttachList(ControlListPartial);
+    // The list runs its drag handlers inside its own guarded event handlers.
     ControlListPartial->SetDragHandlers([this](QDragMoveEvent* event) { ControlListPartialDragOver(event); },
                                         [this](QDropEvent* event) { ControlListPartialDragDrop(event); });
     connect(ControlListPartial, &TItemList::ButtonClicked, this, [this](int button) {
-        if (button == TPartItemDelegate::UnlinkButton)
-            ActionVariableDelExecute();
-        else
-            ActionPartialDeleteExecute();
+        RunReportingErrors([&] {
+            if (button == TPartItemDelegate::UnlinkButton)
+                ActionVariableDelExecute();
+            else
+                ActionPartialDeleteExecute();
+        });
     });
 
     auto* toolBar = new QToolBar(panel);
@@ -305,10 +338,12 @@ QWidget* TFormPatternEdit::CreateTemplatePanel()
     ControlListTemplate->setStatusTip(hint);
     ControlListTemplate->setModel(Templates);
     ControlListTemplate->setItemDelegate(new TTemplateItemDelegate(ControlListTemplate));
-    connect(ControlListTemplate->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { Templates->SetCurrentRow(current.row()); });
-    connect(ControlListTemplate, &QAbstractItemView::doubleClicked, this, &TFormPatternEdit::ActionPartialInsExecute);
-    connect(ControlListTemplate, &TItemList::EnterPressed, this, &TFormPatternEdit::ActionPartialInsExecute);
+    connect(
+        ControlListTemplate->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) { RunReportingErrors([&] { Templates->SetCurrentRow(current.row()); }); });
+    const auto insertPart = [this] { RunReportingErrors([this] { ActionPartialInsExecute(); }); };
+    connect(ControlListTemplate, &QAbstractItemView::doubleClicked, this, insertPart);
+    connect(ControlListTemplate, &TItemList::EnterPressed, this, insertPart);
     AttachList(ControlListTemplate);
     ControlListTemplate->SetDragHandlers([this](QDragMoveEvent* event) { ControlListTemplateDragOver(event); },
                                          [](QDropEvent*) {});
@@ -322,7 +357,13 @@ void TFormPatternEdit::PatternEdit(int rId)
     const TImageCatalogue& images = TImageCatalogue::Instance();
     setWindowIcon(images.Icon(QStringLiteral("Pattern\\PatternEdit")));
     PatternTable->SetTable(LoadPatternTable(DataBase->Connection(), rId));
-    EditRename->setText(LoadPatternName(DataBase->Connection(), rId));
+    {
+        // The caption follows the loaded name even when it equals the field's text (an empty
+        // name), for which setText tells nothing.
+        const QSignalBlocker quiet(EditRename);
+        EditRename->setText(LoadPatternName(DataBase->Connection(), rId));
+    }
+    EditRenameChange();
     ShowPartialSample();
     FSelectedRenameId = rId;
 }
@@ -332,7 +373,7 @@ void TFormPatternEdit::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!FShown) {
         FShown = true;
-        FormShow();
+        RunReportingErrors([this] { FormShow(); });
     }
 }
 
@@ -527,6 +568,7 @@ void TFormPatternEdit::UpdateActions()
 bool TFormPatternEdit::SavePattern()
 {
     return RunReportingErrors([this] {
+        const TBusyCursor busy;
         FSelectedRenameId
             = SavePatternTable(DataBase->Connection(), FSelectedRenameId, EditRename->text(), PatternTable->Table());
         DataBase->Modified = true;
@@ -569,7 +611,9 @@ void TFormPatternEdit::FormCloseQuery(QObject*, bool& CanClose)
 void TFormPatternEdit::closeEvent(QCloseEvent* event)
 {
     bool canClose = true;
-    FormCloseQuery(this, canClose);
+    // A close question that fails keeps the window and its work.
+    if (!RunReportingErrors([&] { FormCloseQuery(this, canClose); }))
+        canClose = false;
     if (!canClose) {
         event->ignore();
         return;

@@ -1,5 +1,6 @@
 #include "UnitVariableEdit.h"
 
+#include "ErrorReport.h"
 #include "FileNameCharacters.h"
 #include "TypeCodes.h"
 #include "ValueText.h"
@@ -80,12 +81,15 @@ TFormVariableEdit::TFormVariableEdit(QWidget* AOwner)
     setTabOrder(ButtonOK, ButtonCancel);
 
     // The enabling rule is evaluated after every change of what it reads.
-    connect(EditName, &QLineEdit::textChanged, this, &TFormVariableEdit::ActionOKUpdate);
-    connect(ComboBoxType, qOverload<int>(&QComboBox::currentIndexChanged), this, &TFormVariableEdit::ActionOKUpdate);
-    connect(EditString, &QLineEdit::textChanged, this, &TFormVariableEdit::EditStringChange);
+    const auto okUpdate = [this] { RunReportingErrors([this] { ActionOKUpdate(); }); };
+    connect(EditName, &QLineEdit::textChanged, this, okUpdate);
+    connect(ComboBoxType, qOverload<int>(&QComboBox::currentIndexChanged), this, okUpdate);
+    connect(EditString, &QLineEdit::textChanged, this, [this] { RunReportingErrors([this] { EditStringChange(); }); });
     // activated, not currentIndexChanged: the setters choose items too, and must not recurse.
-    connect(ComboBoxType, qOverload<int>(&QComboBox::activated), this, &TFormVariableEdit::ComboBoxTypeChange);
-    connect(ActionOK, &QAction::changed, this, [this] { ButtonOK->setEnabled(ActionOK->isEnabled()); });
+    connect(ComboBoxType, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { RunReportingErrors([&] { ComboBoxTypeChange(index); }); });
+    connect(ActionOK, &QAction::changed, this,
+            [this] { RunReportingErrors([this] { ButtonOK->setEnabled(ActionOK->isEnabled()); }); });
     connect(ButtonOK, &QPushButton::clicked, ActionOK, &QAction::trigger);
     connect(ActionOK, &QAction::triggered, this, &QDialog::accept);
 

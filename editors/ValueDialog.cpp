@@ -1,6 +1,7 @@
 #include "ValueDialog.h"
 
 #include "DateTimePicker.h"
+#include "ErrorReport.h"
 #include "FileNameCharacters.h"
 #include "MessageBox.h"
 #include "NumberBox.h"
@@ -58,8 +59,10 @@ void TValueDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        CenterOverWindow(this, parentWidget());
-        FormShow();
+        RunReportingErrors([this] {
+            CenterOverWindow(this, parentWidget());
+            FormShow();
+        });
     }
 }
 

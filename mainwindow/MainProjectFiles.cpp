@@ -1,4 +1,5 @@
 // Opening, saving and closing project files; the title; the recent-files menu.
+#include "BusyCursor.h"
 #include "ErrorReport.h"
 #include "MessageBox.h"
 #include "PathPieces.h"
@@ -15,6 +16,19 @@
 namespace {
 const QString SaveQuestion = QStringLiteral("データが更新されています。保存しますか？");
 constexpr int RecentLimit = 10;
+
+// The store's work on a project file runs under the busy pointer.
+bool LoadProject(const QString& path)
+{
+    const TBusyCursor busy;
+    return DataBase->LoadFromFile(path);
+}
+
+void SaveProject(const QString& path)
+{
+    const TBusyCursor busy;
+    DataBase->SaveToFile(path);
+}
 } // namespace
 
 void TFormMain::FileOpen1Execute()
@@ -42,7 +56,7 @@ void TFormMain::FileOpen1Accept()
 {
     // A file that could not be read must not become the current project: a later save
     // would write over it.
-    if (!DataBase->LoadFromFile(OpenDialog.FileName))
+    if (!LoadProject(OpenDialog.FileName))
         return;
     SaveDialog.InitialDir = OpenDialog.InitialDir;
     SaveDialog.FileName = OpenDialog.FileName;
@@ -68,7 +82,7 @@ bool TFormMain::FileSaveAs1Execute()
 
 void TFormMain::FileSaveAs1Accept()
 {
-    DataBase->SaveToFile(SaveDialog.FileName);
+    SaveProject(SaveDialog.FileName);
     OpenDialog.InitialDir = SaveDialog.InitialDir;
     OpenDialog.FileName = SaveDialog.FileName;
     SetTitleFromSaveDialog();
@@ -77,7 +91,7 @@ void TFormMain::FileSaveAs1Accept()
 void TFormMain::ActionFileSaveExecute()
 {
     if (!SaveDialog.FileName.isEmpty())
-        DataBase->SaveToFile(SaveDialog.FileName);
+        SaveProject(SaveDialog.FileName);
     else
         FileSaveAs1Execute();
 }

@@ -1,12 +1,18 @@
 #include "ErrorReport.h"
+#include "ItemList.h"
+#include "ListDrag.h"
 #include "MessageBox.h"
 #include "StoreErrors.h"
 #include "Translation.h"
 
+#include <QAbstractButton>
 #include <QMainWindow>
-#include <QPushButton>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -29,13 +35,13 @@ protected:
     }
 };
 
-class TThrowingButton : public QPushButton
+// The program's item list with its handlers open to the test, so that the test can be their
+// caller.
+class TOpenItemList : public TItemList
 {
 public:
-    using QPushButton::QPushButton;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { throw ConversionError(QStringLiteral("変換できません: \"abc\"")); }
+    using TItemList::dropEvent;
+    using TItemList::mousePressEvent;
 };
 
 } // namespace
@@ -80,7 +86,8 @@ private Q_SLOTS:
         QCOMPARE(MessageBoxSeam::Shown().size(), 1);
     }
 
-    void queuedAndWidgetHandlersAreReportedToo()
+    // The last net: what a queued call or a posted event throws past every guard.
+    void queuedCallsAreReportedByTheLastNet()
     {
         TThrower thrower;
         thrower.Throw = [] { throw std::runtime_error("queued failure"); };
@@ -92,14 +99,52 @@ private Q_SLOTS:
         QStringList texts = {MessageBoxSeam::Shown().at(0).Text, MessageBoxSeam::Shown().at(1).Text};
         texts.sort();
         QCOMPARE(texts, (QStringList {"SQL の誤り", "queued failure"}));
+    }
 
-        TThrowingButton button(QStringLiteral("押す"));
-        button.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&button));
+    // A handler of a real widget reports what it throws itself: its caller, Qt's event
+    // delivery, sees no exception, and the widget takes the next event as usual.
+    void widgetHandlerReportsThroughTheGuard()
+    {
+        QStringListModel model({QStringLiteral("一"), QStringLiteral("二")});
+        TOpenItemList list;
+        list.setModel(&model);
+        bool refuse = true;
+        list.AddButton({QIcon(), QStringLiteral("削除|削除します。"), [](const QRect& item) { return item; },
+                        [&refuse](int) {
+                            if (refuse)
+                                throw ConversionError(QStringLiteral("変換できません: \"abc\""));
+                            return true;
+                        }});
+        list.SetDragHandlers([](QDragMoveEvent* event) { event->accept(); },
+                             [](QDropEvent*) { throw StoreError(QStringLiteral("落とせません")); });
+        list.resize(200, 120);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QPoint onFirst = list.visualRect(model.index(0, 0)).center();
+
+        // Called straight, as Qt calls them.
         MessageBoxSeam::PushAnswer(TModalResult::OK);
-        QTest::mouseClick(&button, Qt::LeftButton);
+        QMouseEvent press(QEvent::MouseButtonPress, onFirst, list.viewport()->mapToGlobal(onFirst), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QVERIFY_THROWS_NO_EXCEPTION(list.mousePressEvent(&press));
+        MessageBoxSeam::PushAnswer(TModalResult::OK);
+        std::unique_ptr<QMimeData> mime(ListDrag::NewMimeData(&list));
+        QDropEvent drop(onFirst, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QVERIFY_THROWS_NO_EXCEPTION(list.dropEvent(&drop));
+        QCOMPARE(MessageBoxSeam::Shown().size(), 2);
+        QCOMPARE(MessageBoxSeam::Shown().at(0).Text, QStringLiteral("変換できません: \"abc\""));
+        QCOMPARE(MessageBoxSeam::Shown().at(0).Kind, TMsgDlgType::Error);
+        QCOMPARE(MessageBoxSeam::Shown().at(1).Text, QStringLiteral("落とせません"));
+
+        // A real click: reported once, and the next click on the item's button works.
+        MessageBoxSeam::PushAnswer(TModalResult::OK);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, onFirst);
         QCOMPARE(MessageBoxSeam::Shown().size(), 3);
-        QCOMPARE(MessageBoxSeam::Shown().last().Text, QStringLiteral("変換できません: \"abc\""));
+        refuse = false;
+        QSignalSpy clicked(&list, &TItemList::ButtonClicked);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, onFirst);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(MessageBoxSeam::Shown().size(), 3);
     }
 
     void reportShowsARealBoxWithOK()

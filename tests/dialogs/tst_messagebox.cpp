@@ -1,3 +1,4 @@
+#include "BusyCursor.h"
 #include "MessageBox.h"
 
 #include <QApplication>
@@ -209,8 +210,7 @@ private Q_SLOTS:
         QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         QVERIFY(label);
         QVERIFY(label->wordWrap());
-        QVERIFY2(label->width() <= box.screen()->geometry().width() / 2,
-                 qPrintable(QString::number(label->width())));
+        QVERIFY2(label->width() <= box.screen()->geometry().width() / 2, qPrintable(QString::number(label->width())));
     }
 
     void showMessageCenteredRunsModallyAndReturns()
@@ -228,6 +228,29 @@ private Q_SLOTS:
         // The box is destroyed when the call returns.
         for (QWidget* widget : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<TMessageBox*>(widget));
+    }
+
+    // A box that comes in the middle of busy work waits for the user under the ordinary
+    // pointer; the busy one is back when it closes and gone when the work ends.
+    void boxShowsTheOrdinaryPointerDuringBusyWork()
+    {
+        QMainWindow window;
+        window.show();
+        bool busyWhileShown = true;
+        QTimer::singleShot(0, [&] {
+            busyWhileShown = BusyCursorShown();
+            auto* box = qobject_cast<TMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QTest::mouseClick(box->Button(TMsgDlgBtn::OK), Qt::LeftButton);
+        });
+        {
+            const TBusyCursor busy;
+            QVERIFY(BusyCursorShown());
+            ShowInformation(&window, QStringLiteral("ファイルを正しく扱えませんでした。"));
+            QVERIFY(BusyCursorShown());
+        }
+        QVERIFY(!busyWhileShown);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
     void seamAnswersWithoutShowing()

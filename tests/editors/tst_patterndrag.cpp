@@ -51,6 +51,8 @@ private Q_SLOTS:
     void templateInsertsBeforeOrAppends();
     void variableLinksWhereTheRuleAllows_data();
     void variableLinksWhereTheRuleAllows();
+    void clickedPartIsThePartActedOn_data();
+    void clickedPartIsThePartActedOn();
     void otherDragsRefused();
     void nothingDroppedOnTemplateList();
     void heldAbovePartListScrollsOneLine();
@@ -62,6 +64,8 @@ private:
     // Sends enter and a move at point and, with drop set, the drop; returns whether the move
     // was accepted.
     bool DragOver(const QMimeData& mime, const QPoint& point, bool drop);
+    // A real click of the mouse on a part.
+    void ClickPart(int row);
 
     std::unique_ptr<TDataBase> m_db;
     std::unique_ptr<TFormPatternEdit> m_editor;
@@ -110,6 +114,13 @@ QPoint TestPatternDrag::PartAt(int row) const
     const QRect rect = parts->visualRect(parts->model()->index(row == -1 ? count - 1 : row, 0));
     const QPoint point = row == -1 ? QPoint(rect.center().x(), rect.bottom() + 10) : rect.center();
     return parts->viewport()->mapTo(m_editor.get(), point);
+}
+
+void TestPatternDrag::ClickPart(int row)
+{
+    TItemList* parts = m_editor->ControlListPartial;
+    QTest::mouseClick(parts->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      parts->visualRect(parts->model()->index(row, 0)).center());
 }
 
 bool TestPatternDrag::DragOver(const QMimeData& mime, const QPoint& point, bool drop)
@@ -212,6 +223,54 @@ void TestPatternDrag::variableLinksWhereTheRuleAllows()
     QCOMPARE(m_editor->PatternTable->Row(part).vId, linkedVariable);
     QCOMPARE(m_editor->Modified, accepted);
     QCOMPARE(m_editor->DropIndex, -1);
+}
+
+// A template appended below the last part clears the selection and makes the new part the
+// table's current row; the part the user clicks next is the one that is deleted or linked.
+void TestPatternDrag::clickedPartIsThePartActedOn_data()
+{
+    QTest::addColumn<int>("part");
+    QTest::addColumn<bool>("linkVariable");
+    QTest::addColumn<QList<qint64>>("templateIds");
+    QTest::addColumn<QList<qint64>>("variableIds");
+    QTest::newRow("clicked again and deleted") << 1 << false << QList<qint64> {3, 2, 7} << QList<qint64> {0, 0, 0};
+    QTest::newRow("variable dropped on it") << 0 << true << QList<qint64> {3, 6, 2, 7} << QList<qint64> {1, 0, 0, 0};
+}
+
+void TestPatternDrag::clickedPartIsThePartActedOn()
+{
+    QFETCH(int, part);
+    QFETCH(bool, linkVariable);
+    QFETCH(QList<qint64>, templateIds);
+    QFETCH(QList<qint64>, variableIds);
+    m_editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    TItemList* parts = m_editor->ControlListPartial;
+    ClickPart(part);
+    QCOMPARE(parts->SelectedIndex(), part);
+    QCOMPARE(m_editor->PatternTable->CurrentRow(), part);
+
+    m_editor->ControlListTemplate->SetSelectedIndex(6);
+    std::unique_ptr<QMimeData> templateDrag(ListDrag::NewMimeData(m_editor->ControlListTemplate));
+    QVERIFY(DragOver(*templateDrag, PartAt(-1), true));
+    QCOMPARE(parts->SelectedIndex(), -1);
+    QCOMPARE(m_editor->PatternTable->CurrentRow(), 3);
+
+    if (linkVariable) {
+        m_db->Variables->SetCurrentRow(0);
+        std::unique_ptr<QMimeData> variableDrag(ListDrag::NewMimeData(m_variableList.get()));
+        QVERIFY(DragOver(*variableDrag, PartAt(part), true));
+    } else {
+        ClickPart(part);
+        QCOMPARE(parts->SelectedIndex(), part);
+        QCOMPARE(m_editor->PatternTable->CurrentRow(), part);
+        QTest::keyClick(parts, Qt::Key_Delete);
+    }
+    QCOMPARE(TemplateIds(*m_editor), templateIds);
+    QList<qint64> linked;
+    for (int i = 0; i < m_editor->PatternTable->rowCount(); ++i)
+        linked << m_editor->PatternTable->Row(i).vId;
+    QCOMPARE(linked, variableIds);
 }
 
 void TestPatternDrag::otherDragsRefused()

@@ -479,6 +479,8 @@ void TestPatternEdit::failedSaveKeepsWindowAndWork()
     QCOMPARE(MessageBoxSeam::Shown().size(), 2);
     QCOMPARE(MessageBoxSeam::Shown()[1].Kind, TMsgDlgType::Error);
     QCOMPARE(MessageBoxSeam::Shown()[1].Text, QStringLiteral("full"));
+    // The busy pointer of the save went with the failure.
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     DeleteClosedEditors();
     QVERIFY(!editor.isNull());
     QCOMPARE(editor->PatternTable->rowCount(), 1);
@@ -505,6 +507,12 @@ void TestPatternEdit::emptyNameCaption()
     editor->ActionSaveExecute();
     QCOMPARE(Query(*m_db, "SELECT Name IS NULL, Name FROM RenamesTable WHERE rId = 2"),
              QStringList {QStringLiteral("0 ")});
+
+    // Opened again, the empty name still gives the caption its suffix.
+    DeleteClosedEditors();
+    TFormPatternEdit* reopened = PatternEdit(2);
+    QCOMPARE(reopened->windowTitle(), QStringLiteral(" - パターン編集"));
+    QCOMPARE(reopened->Modified, false);
 }
 
 void TestPatternEdit::itemButtonsOnHoveredItem()

@@ -1,3 +1,4 @@
+#include "BusyCursor.h"
 #include "FileDialogs.h"
 #include "ItemList.h"
 #include "ListItemDelegates.h"
@@ -245,9 +246,17 @@ void TestMainWindow::failedOpenKeepsTitleAndFile()
     file.write("not a zip");
     file.close();
 
+    // The store tells of the failure while it loads, under the busy pointer; none is left.
+    bool busyWhileLoading = false;
+    m_db->InformationHandler = [&](const QString& text) {
+        m_information << text;
+        busyWhileLoading = BusyCursorShown();
+    };
     FileDialogs::SetNextFileName(broken);
     m_form->FileOpen1->trigger();
     QCOMPARE(m_information, QStringList {QStringLiteral("ファイルを正しく扱えませんでした。")});
+    QVERIFY(busyWhileLoading);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("good.tvx - Tarvolin"));
     QCOMPARE(m_form->SaveDialog.FileName, good);
 }
