@@ -28,6 +28,8 @@ QString TDataBase::StringFromType(int TypeCode, const QString& FormatStr, const 
     case 2:
         return FormatText::FormatText(FormatStr, Data);
     case 3:
+        if (ValueText::IsItemDate(Data))
+            return FormatText::FormatDateTime(FormatStr, m_sourceDates.DateFor(Data, SourceFileName, DateTime));
         return FormatText::FormatDateTime(FormatStr, Data.isEmpty() ? DateTime : ValueText::ReadDateTime(Data));
     case 4:
     case 5:

@@ -2,6 +2,7 @@
 
 #include "ListQuery.h"
 #include "OpenEditors.h"
+#include "SourceDates.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -82,6 +83,8 @@ private:
     QSqlQuery m_patterns;
     QSqlQuery m_patternCounters;
     QSqlQuery m_advanceCounter;
+    // The dragged item's own dates, kept between compositions; composing only reads them.
+    mutable TSourceDates m_sourceDates;
 };
 
 extern TDataBase* DataBase;

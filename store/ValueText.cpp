@@ -87,6 +87,11 @@ QString WriteDateTime(const QDateTime& value)
     return text;
 }
 
+bool IsItemDate(const QString& text)
+{
+    return text == TakenDateValue || text == ModifiedDateValue;
+}
+
 QDateTime ReadDateTime(const QString& text)
 {
     static const QRegularExpression japanese(

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+
+// When a picture was taken, from its Exif data read by exiv2: DateTimeOriginal, then
+// DateTimeDigitized, then DateTime. Exif times carry no zone: they are the camera's clock,
+// shown as they are. exiv2's exceptions never leave.
+namespace ExifTime {
+
+// The bytes are a picture file or its beginning: exiv2 is given memory, never the file,
+// because some of its readers scan a damaged file to its end byte by byte. What exiv2 read
+// before the bytes ended or turned out damaged still counts: a photo cut short after its Exif
+// segment keeps its date. Invalid when the bytes are no picture exiv2 knows or hold none of
+// these dates.
+QDateTime TakenFromBytes(const QByteArray& bytes);
+
+} // namespace ExifTime

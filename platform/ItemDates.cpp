@@ -1,0 +1,118 @@
+#include "ItemDates.h"
+
+#include "ExifTime.h"
+#include "IsoMediaTime.h"
+#include "SystemPath.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Enough for the box header and brand of an ISO media file.
+constexpr qint64 HeadSize = 12;
+// A picture's Exif data nearly always sits in its first few kilobytes; a HEIF picture may keep
+// it after the image data, and only then is more read, up to a bound that also bounds the time
+// exiv2 may spend on a damaged file.
+constexpr qint64 FirstPictureRead = 256 * 1024;
+constexpr qint64 LastPictureRead = 16 * 1024 * 1024;
+
+QDateTime TakenFromContent(const QByteArray& nativePath)
+{
+    // Non-blocking, and only a regular file: a FIFO or a device would wait forever.
+    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return {};
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return {};
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return {};
+    }
+    if (IsoMediaTime::LooksLikeMovie(file.read(HeadSize)))
+        return IsoMediaTime::CreationTime(file);
+    for (const qint64 length : {FirstPictureRead, LastPictureRead}) {
+        if (!file.seek(0))
+            return {};
+        const QDateTime taken = ExifTime::TakenFromBytes(file.read(length));
+        if (taken.isValid() || file.atEnd())
+            return taken;
+    }
+    return {};
+}
+
+} // namespace
+
+bool TItemDates::TIdentity::operator==(const TIdentity& other) const
+{
+    return Device == other.Device && Inode == other.Inode && Size == other.Size
+        && ModifiedSeconds == other.ModifiedSeconds && ModifiedNanoseconds == other.ModifiedNanoseconds
+        && ChangedSeconds == other.ChangedSeconds && ChangedNanoseconds == other.ChangedNanoseconds
+        && RegularFile == other.RegularFile;
+}
+
+std::optional<TItemDates::TIdentity> TItemDates::Ask(const QByteArray& nativePath)
+{
+    struct stat status
+    {
+    };
+    if (::stat(nativePath.constData(), &status) != 0)
+        return std::nullopt;
+    TIdentity identity;
+    identity.Device = status.st_dev;
+    identity.Inode = status.st_ino;
+    identity.Size = status.st_size;
+    identity.ModifiedSeconds = status.st_mtim.tv_sec;
+    identity.ModifiedNanoseconds = status.st_mtim.tv_nsec;
+    identity.ChangedSeconds = status.st_ctim.tv_sec;
+    identity.ChangedNanoseconds = status.st_ctim.tv_nsec;
+    identity.RegularFile = S_ISREG(status.st_mode);
+    return identity;
+}
+
+TItemDates::TItemDates(const QString& path)
+    : m_path(path)
+    , m_nativePath(SystemPath::ToNative(path))
+    , m_identity(Ask(m_nativePath))
+{
+    if (m_identity)
+        m_modified = QDateTime::fromSecsSinceEpoch(m_identity->ModifiedSeconds);
+}
+
+bool TItemDates::IsCurrent() const
+{
+    return Ask(m_nativePath) == m_identity;
+}
+
+QDateTime TItemDates::Taken()
+{
+    if (!m_taken) {
+        const QDateTime content = m_identity && m_identity->RegularFile ? TakenFromContent(m_nativePath) : QDateTime();
+        m_taken = content.isValid() ? content : m_modified;
+    }
+    return *m_taken;
+}
+
+namespace MediaTime {
+
+QDateTime TakenFromBytes(const QByteArray& bytes)
+{
+    if (IsoMediaTime::LooksLikeMovie(bytes.left(HeadSize))) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return IsoMediaTime::CreationTime(buffer);
+    }
+    return ExifTime::TakenFromBytes(bytes);
+}
+
+} // namespace MediaTime

@@ -1,0 +1,158 @@
+#pragma once
+
+// Pictures and movies built byte by byte, just large enough to carry the dates their readers
+// look for: a JPEG with an Exif segment, an ISO media file with a movie header.
+#include <QByteArray>
+#include <QtEndian>
+#include <vector>
+
+namespace MediaFixtures {
+
+inline QByteArray LittleEndian16(quint16 value)
+{
+    QByteArray bytes(2, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+inline QByteArray LittleEndian32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+inline QByteArray BigEndian16(quint16 value)
+{
+    QByteArray bytes(2, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+inline QByteArray BigEndian32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+inline QByteArray BigEndian64(quint64 value)
+{
+    QByteArray bytes(8, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+// Exif dates as Exif writes them ("2021:03:04 05:06:07"); an empty one is left out.
+struct TExifDates
+{
+    QByteArray Original; // Exif.Photo.DateTimeOriginal
+    QByteArray Digitized; // Exif.Photo.DateTimeDigitized
+    QByteArray DateTime; // Exif.Image.DateTime
+};
+
+// A little-endian TIFF structure: IFD0 (DateTime, the pointer to the Exif IFD), the Exif IFD
+// (DateTimeOriginal, DateTimeDigitized), then the strings.
+inline QByteArray ExifTiff(const TExifDates& dates)
+{
+    struct TEntry
+    {
+        quint16 Tag;
+        QByteArray Text; // ASCII; empty for the Exif IFD pointer
+    };
+    std::vector<TEntry> ifd0;
+    std::vector<TEntry> exifIfd;
+    if (!dates.DateTime.isEmpty())
+        ifd0.push_back({0x0132, dates.DateTime});
+    if (!dates.Original.isEmpty())
+        exifIfd.push_back({0x9003, dates.Original});
+    if (!dates.Digitized.isEmpty())
+        exifIfd.push_back({0x9004, dates.Digitized});
+    if (!exifIfd.empty())
+        ifd0.push_back({0x8769, {}});
+
+    const auto ifdSize
+        = [](const std::vector<TEntry>& ifd) { return ifd.empty() ? 0 : quint32(2 + 12 * ifd.size() + 4); };
+    const quint32 ifd0Offset = 8;
+    const quint32 exifOffset = ifd0Offset + ifdSize(ifd0);
+    quint32 dataOffset = exifOffset + ifdSize(exifIfd);
+
+    QByteArray data;
+    const auto writeIfd = [&](const std::vector<TEntry>& ifd) {
+        QByteArray bytes = LittleEndian16(quint16(ifd.size()));
+        for (const TEntry& entry : ifd) {
+            bytes += LittleEndian16(entry.Tag);
+            if (entry.Text.isEmpty()) {
+                bytes += LittleEndian16(4) + LittleEndian32(1) + LittleEndian32(exifOffset); // LONG
+            } else {
+                const QByteArray text = entry.Text + '\0';
+                bytes += LittleEndian16(2) + LittleEndian32(quint32(text.size())) + LittleEndian32(dataOffset);
+                data += text;
+                dataOffset += quint32(text.size());
+            }
+        }
+        return bytes + LittleEndian32(0);
+    };
+    QByteArray tiff = QByteArray("II*\0", 4) + LittleEndian32(ifd0Offset);
+    tiff += writeIfd(ifd0);
+    if (!exifIfd.empty())
+        tiff += writeIfd(exifIfd);
+    return tiff + data;
+}
+
+// SOI, an APP1 "Exif" segment unless every date is empty (then a JFIF APP0 segment), a
+// start of scan with one byte of scan data, EOI.
+inline QByteArray Jpeg(const TExifDates& dates)
+{
+    QByteArray jpeg("\xFF\xD8", 2);
+    if (dates.Original.isEmpty() && dates.Digitized.isEmpty() && dates.DateTime.isEmpty()) {
+        const QByteArray jfif = QByteArray("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14);
+        jpeg += QByteArray("\xFF\xE0", 2) + BigEndian16(quint16(2 + jfif.size())) + jfif;
+    } else {
+        const QByteArray exif = QByteArray("Exif\0\0", 6) + ExifTiff(dates);
+        jpeg += QByteArray("\xFF\xE1", 2) + BigEndian16(quint16(2 + exif.size())) + exif;
+    }
+    jpeg += QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) + QByteArray("\x2A\xFF\xD9", 3);
+    return jpeg;
+}
+
+inline QByteArray Box(const char* type, const QByteArray& payload)
+{
+    return BigEndian32(quint32(8 + payload.size())) + QByteArray(type, 4) + payload;
+}
+
+// A movie header of version 0 (32-bit times) or 1 (64-bit), created `created` seconds after
+// 1904-01-01 00:00 UTC; the rest as a one-second movie at 1000 units per second.
+inline QByteArray MovieHeader(quint64 created, int version = 0)
+{
+    QByteArray payload = BigEndian32(quint32(version) << 24);
+    if (version == 1)
+        payload += BigEndian64(created) + BigEndian64(created) + BigEndian32(1000) + BigEndian64(1000);
+    else
+        payload
+            += BigEndian32(quint32(created)) + BigEndian32(quint32(created)) + BigEndian32(1000) + BigEndian32(1000);
+    payload += BigEndian32(0x00010000) + BigEndian16(0x0100) + QByteArray(10, '\0');
+    const quint32 matrix[9] = {0x00010000, 0, 0, 0, 0x00010000, 0, 0, 0, 0x40000000};
+    for (quint32 value : matrix)
+        payload += BigEndian32(value);
+    payload += QByteArray(24, '\0') + BigEndian32(2);
+    return Box("mvhd", payload);
+}
+
+inline QByteArray FileType(const char* brand = "isom")
+{
+    return Box("ftyp", QByteArray(brand, 4) + BigEndian32(0x200) + QByteArray(brand, 4) + QByteArray("mp41", 4));
+}
+
+// ftyp, then moov (with mvhd) before or after an mdat of a few bytes.
+inline QByteArray Mp4(quint64 created, int version = 0, bool movieLast = false)
+{
+    const QByteArray movie = Box("moov", MovieHeader(created, version));
+    const QByteArray media = Box("mdat", QByteArray(16, '\x11'));
+    return FileType() + (movieLast ? media + movie : movie + media);
+}
+
+// Seconds from 1904-01-01 00:00 UTC to 1970-01-01 00:00 UTC.
+constexpr quint64 Seconds1904To1970 = 2082844800;
+
+} // namespace MediaFixtures
