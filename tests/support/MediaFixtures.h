@@ -43,17 +43,10 @@ inline QByteArray BigEndian64(quint64 value)
     return bytes;
 }
 
-// Exif dates as Exif writes them ("2021:03:04 05:06:07"); an empty one is left out.
-struct TExifDates
-{
-    QByteArray Original; // Exif.Photo.DateTimeOriginal
-    QByteArray Digitized; // Exif.Photo.DateTimeDigitized
-    QByteArray DateTime; // Exif.Image.DateTime
-};
-
 // A little-endian TIFF structure: IFD0 (DateTime, the pointer to the Exif IFD), the Exif IFD
-// (DateTimeOriginal, DateTimeDigitized), then the strings.
-inline QByteArray ExifTiff(const TExifDates& dates)
+// (DateTimeOriginal, DateTimeDigitized), then the strings. Dates as Exif writes them
+// ("2021:03:04 05:06:07"); an empty one is left out.
+inline QByteArray ExifTiff(const QByteArray& original, const QByteArray& digitized, const QByteArray& dateTime)
 {
     struct TEntry
     {
@@ -62,12 +55,12 @@ inline QByteArray ExifTiff(const TExifDates& dates)
     };
     std::vector<TEntry> ifd0;
     std::vector<TEntry> exifIfd;
-    if (!dates.DateTime.isEmpty())
-        ifd0.push_back({0x0132, dates.DateTime});
-    if (!dates.Original.isEmpty())
-        exifIfd.push_back({0x9003, dates.Original});
-    if (!dates.Digitized.isEmpty())
-        exifIfd.push_back({0x9004, dates.Digitized});
+    if (!dateTime.isEmpty())
+        ifd0.push_back({0x0132, dateTime});
+    if (!original.isEmpty())
+        exifIfd.push_back({0x9003, original});
+    if (!digitized.isEmpty())
+        exifIfd.push_back({0x9004, digitized});
     if (!exifIfd.empty())
         ifd0.push_back({0x8769, {}});
 
@@ -102,14 +95,15 @@ inline QByteArray ExifTiff(const TExifDates& dates)
 
 // SOI, an APP1 "Exif" segment unless every date is empty (then a JFIF APP0 segment), a
 // start of scan with one byte of scan data, EOI.
-inline QByteArray Jpeg(const TExifDates& dates)
+inline QByteArray Jpeg(const QByteArray& original = {}, const QByteArray& digitized = {},
+                       const QByteArray& dateTime = {})
 {
     QByteArray jpeg("\xFF\xD8", 2);
-    if (dates.Original.isEmpty() && dates.Digitized.isEmpty() && dates.DateTime.isEmpty()) {
+    if (original.isEmpty() && digitized.isEmpty() && dateTime.isEmpty()) {
         const QByteArray jfif = QByteArray("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14);
         jpeg += QByteArray("\xFF\xE0", 2) + BigEndian16(quint16(2 + jfif.size())) + jfif;
     } else {
-        const QByteArray exif = QByteArray("Exif\0\0", 6) + ExifTiff(dates);
+        const QByteArray exif = QByteArray("Exif\0\0", 6) + ExifTiff(original, digitized, dateTime);
         jpeg += QByteArray("\xFF\xE1", 2) + BigEndian16(quint16(2 + exif.size())) + exif;
     }
     jpeg += QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) + QByteArray("\x2A\xFF\xD9", 3);
