@@ -95,9 +95,14 @@ void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QColor text = option.palette.color(QPalette::Text);
     painter->setPen(GreyText(option));
     DrawText(painter, Line(item, 39, 4, item.left() + 130), part.TypeName);
-    const bool runTime = part.Type == TypeCodes::DateTime && !part.IsLinked() && part.Data.isEmpty();
-    painter->setPen(runTime ? GreyText(option) : text);
-    DrawText(painter, Line(item, 131, 20, deleteRect.left() - 4), runTime ? QStringLiteral("実行時日時") : part.vName);
+    // An unlinked date-time part without a date of its own names, in grey, what it stands for.
+    const bool standIn = part.Type == TypeCodes::DateTime && !part.IsLinked()
+        && (part.Data.isEmpty() || ValueText::IsItemDate(part.Data));
+    painter->setPen(standIn ? GreyText(option) : text);
+    DrawText(painter, Line(item, 131, 20, deleteRect.left() - 4),
+             !standIn                  ? part.vName
+                 : part.Data.isEmpty() ? QStringLiteral("実行時日時")
+                                       : part.Data);
     painter->setPen(text);
     DrawText(painter, Line(item, 132, 4, item.left() + 259), part.tName);
     DrawText(painter, Line(item, 261, 4, deleteRect.left() - 4), PartPiece(*DataBase, part),

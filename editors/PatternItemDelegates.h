@@ -9,7 +9,8 @@ class TItemList;
 // button-shadow colour and a line under each item.
 
 // A part: icon (linked or not), type name in grey, template name, the variable name under it
-// (or "実行時日時" in grey for a date-time part without a value of its own), the value at
+// (or, in grey, "実行時日時" for a date-time part without a value of its own, "撮影日時" or
+// "更新日時" for one that takes the item's date), the value at
 // the right, and on the item under the pointer its unlink and delete buttons. The item at
 // the drop index is filled with the drop colour.
 class TPartItemDelegate : public QStyledItemDelegate

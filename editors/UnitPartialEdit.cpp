@@ -19,7 +19,7 @@ TFormPartialEdit::TFormPartialEdit(QWidget* AOwner)
     : TValueDialog(AOwner, QStringLiteral("部品編集"))
     , ComboBoxDateTime(new QComboBox(this))
 {
-    ComboBoxDateTime->addItems({QStringLiteral("実行時日時"), QStringLiteral("指定日時")});
+    DateTimeChoice::AddItems(ComboBoxDateTime);
     ComboBoxDateTime->setCurrentIndex(RunTimeItem);
     for (QWidget* valueControl : {static_cast<QWidget*>(EditString), static_cast<QWidget*>(EditInteger),
                                   static_cast<QWidget*>(ComboBoxDateTime), static_cast<QWidget*>(EditDateTime)})
@@ -91,8 +91,9 @@ void TFormPartialEdit::ShowNumberBox(int Value)
 
 void TFormPartialEdit::SetDateTimeEdit(const QString& dt)
 {
-    if (dt.isEmpty()) {
-        ComboBoxDateTime->setCurrentIndex(RunTimeItem);
+    const DateTimeChoice::TItem item = DateTimeChoice::ItemOf(dt);
+    if (item != DateTimeChoice::SpecifiedItem) {
+        ComboBoxDateTime->setCurrentIndex(item);
         EditDateTime->setDateTime(Clock::Now());
         EditDateTime->hide();
     } else {
@@ -108,8 +109,9 @@ void TFormPartialEdit::SetDateTimeEdit(const QString& dt)
 
 QString TFormPartialEdit::ResultData(int TypeCode) const
 {
-    if (TypeCode == TypeCodes::DateTime && ComboBoxDateTime->currentIndex() == RunTimeItem)
-        return QString();
+    const int item = ComboBoxDateTime->currentIndex();
+    if (TypeCode == TypeCodes::DateTime && item != SpecifiedItem)
+        return DateTimeChoice::DataOf(static_cast<DateTimeChoice::TItem>(item));
     return ControlData(TypeCode);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DateTimeChoice.h"
 #include "ValueDialog.h"
 
 class QComboBox;
@@ -13,9 +14,11 @@ class TFormPartialEdit : public TValueDialog
     Q_OBJECT
 
 public:
-    // The items of ComboBoxDateTime.
-    static constexpr int RunTimeItem = 0; // "実行時日時": the time at which the rename happens
-    static constexpr int SpecifiedItem = 1; // "指定日時": the date-time of EditDateTime
+    // The items of ComboBoxDateTime (DateTimeChoice.h).
+    static constexpr int RunTimeItem = DateTimeChoice::RunTimeItem;
+    static constexpr int SpecifiedItem = DateTimeChoice::SpecifiedItem;
+    static constexpr int TakenItem = DateTimeChoice::TakenItem;
+    static constexpr int ModifiedItem = DateTimeChoice::ModifiedItem;
 
     explicit TFormPartialEdit(QWidget* AOwner);
 
@@ -25,12 +28,14 @@ public:
     void SetIntegerEdit(int Value);
     void SetCounterEdit(int Value);
     // Shows the choice list: "指定日時" with the picker at dt, or, for an empty dt,
-    // "実行時日時" with the picker hidden at the current date and time. Throws ConversionError
-    // when dt is not a date-time text.
+    // "実行時日時", and for dt "撮影日時" or "更新日時" that choice, each with the picker
+    // hidden at the current date and time. Throws ConversionError when dt is none of these and
+    // not a date-time text.
     void SetDateTimeEdit(const QString& dt);
 
     // The value as the part stores it, for the type the dialog was prepared for: the text (2);
-    // empty for "実行時日時", else the date-time text (3); decimal digits (4, 5).
+    // empty for "実行時日時", "撮影日時" and "更新日時" as they are, else the date-time text
+    // (3); decimal digits (4, 5).
     QString ResultData(int TypeCode) const;
 
     QComboBox* ComboBoxDateTime;

@@ -1,5 +1,6 @@
 #include "UnitVariableEdit.h"
 
+#include "DateTimeChoice.h"
 #include "ErrorReport.h"
 #include "FileNameCharacters.h"
 #include "TypeCodes.h"
@@ -42,6 +43,7 @@ TFormVariableEdit::TFormVariableEdit(QWidget* AOwner)
     , EditName(new QLineEdit(QStringLiteral("変数名"), this))
     , LabelType(new QLabel(QStringLiteral("型(&T)"), this))
     , ComboBoxType(new QComboBox(this))
+    , ComboBoxDateTime(new QComboBox(this))
     , ActionOK(new QAction(QStringLiteral("OK"), this))
 {
     EditString->setText(QStringLiteral("EditString"));
@@ -52,22 +54,29 @@ TFormVariableEdit::TFormVariableEdit(QWidget* AOwner)
     ComboBoxType->addItems(TypeItemNames);
     ComboBoxType->setCurrentIndex(NoTypeItem);
     EditDateTime->setDateTime(LayoutDateTime);
+    DateTimeChoice::AddItems(ComboBoxDateTime);
+    ComboBoxDateTime->setCurrentIndex(DateTimeChoice::SpecifiedItem);
+    ComboBoxDateTime->hide();
 
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     buttonRow->addWidget(ButtonOK);
     buttonRow->addWidget(ButtonCancel);
 
-    // The three value controls share one cell; the setters show one of them.
+    // The value controls share one row; the setters show those of one type.
+    auto* valueRow = new QHBoxLayout;
+    valueRow->addWidget(EditString, 1);
+    valueRow->addWidget(ComboBoxDateTime);
+    valueRow->addWidget(EditDateTime, 1);
+    valueRow->addWidget(EditInteger, 1);
+
     auto* layout = new QGridLayout(this);
     layout->addWidget(LabelName, 0, 0);
     layout->addWidget(EditName, 0, 1);
     layout->addWidget(LabelType, 1, 0);
     layout->addWidget(ComboBoxType, 1, 1);
     layout->addWidget(LabelValue, 2, 0);
-    layout->addWidget(EditString, 2, 1);
-    layout->addWidget(EditDateTime, 2, 1);
-    layout->addWidget(EditInteger, 2, 1);
+    layout->addLayout(valueRow, 2, 1);
     layout->addWidget(LabelError, 3, 0, 1, 2);
     layout->setRowStretch(4, 1);
     layout->addLayout(buttonRow, 5, 0, 1, 2);
@@ -75,7 +84,8 @@ TFormVariableEdit::TFormVariableEdit(QWidget* AOwner)
 
     setTabOrder(EditName, ComboBoxType);
     setTabOrder(ComboBoxType, EditString);
-    setTabOrder(EditString, EditDateTime);
+    setTabOrder(EditString, ComboBoxDateTime);
+    setTabOrder(ComboBoxDateTime, EditDateTime);
     setTabOrder(EditDateTime, EditInteger);
     setTabOrder(EditInteger, ButtonOK);
     setTabOrder(ButtonOK, ButtonCancel);
@@ -88,6 +98,8 @@ TFormVariableEdit::TFormVariableEdit(QWidget* AOwner)
     // activated, not currentIndexChanged: the setters choose items too, and must not recurse.
     connect(ComboBoxType, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { RunReportingErrors([&] { ComboBoxTypeChange(index); }); });
+    connect(ComboBoxDateTime, qOverload<int>(&QComboBox::activated), this,
+            [this] { RunReportingErrors([this] { ComboBoxDateTimeChange(); }); });
     connect(ActionOK, &QAction::changed, this,
             [this] { RunReportingErrors([this] { ButtonOK->setEnabled(ActionOK->isEnabled()); }); });
     connect(ButtonOK, &QPushButton::clicked, ActionOK, &QAction::trigger);
@@ -102,9 +114,11 @@ TModalResult TFormVariableEdit::ShowNew()
     LabelType->setEnabled(true);
     ComboBoxType->setEnabled(true);
     ComboBoxType->setCurrentIndex(NoTypeItem);
-    for (QWidget* hidden : {static_cast<QWidget*>(LabelValue), static_cast<QWidget*>(EditString),
-                            static_cast<QWidget*>(EditDateTime), static_cast<QWidget*>(EditInteger)})
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(LabelValue), static_cast<QWidget*>(EditString), static_cast<QWidget*>(ComboBoxDateTime),
+          static_cast<QWidget*>(EditDateTime), static_cast<QWidget*>(EditInteger)})
         hidden->hide();
+    ComboBoxDateTime->setCurrentIndex(DateTimeChoice::SpecifiedItem);
     EditString->setText(QStringLiteral("値"));
     EditInteger->setValue(0);
     return ShowModal();
@@ -158,23 +172,32 @@ void TFormVariableEdit::SetNumberEdit(int typeItem, const QString& Value)
 
 void TFormVariableEdit::SetDateTimeEdit(const QString& dt)
 {
-    const QDateTime value = ValueText::ReadDateTime(dt);
+    const DateTimeChoice::TItem item = DateTimeChoice::ItemOf(dt);
+    // Read first: a damaged value leaves the dialog as it was. The picker keeps its date for
+    // the other choices.
+    if (item == DateTimeChoice::SpecifiedItem)
+        EditDateTime->setDateTime(ValueText::ReadDateTime(dt));
     ComboBoxType->setCurrentIndex(DateTimeItem);
-    EditDateTime->setDateTime(value);
-    ShowValueControl(EditDateTime);
+    ComboBoxDateTime->setCurrentIndex(item);
+    ShowValueControl(ComboBoxDateTime);
 }
 
 void TFormVariableEdit::ShowValueControl(QWidget* control)
 {
-    for (QWidget* valueControl :
-         {static_cast<QWidget*>(EditString), static_cast<QWidget*>(EditDateTime), static_cast<QWidget*>(EditInteger)})
-        valueControl->setVisible(valueControl == control);
+    EditString->setVisible(control == EditString);
+    EditInteger->setVisible(control == EditInteger);
+    ComboBoxDateTime->setVisible(control == ComboBoxDateTime);
+    EditDateTime->setVisible(control == ComboBoxDateTime
+                             && ComboBoxDateTime->currentIndex() == DateTimeChoice::SpecifiedItem);
     LabelValue->show();
     LabelValue->setBuddy(control);
 }
 
 QString TFormVariableEdit::ResultData() const
 {
+    const int item = ComboBoxDateTime->currentIndex();
+    if (GetTypeCode() == TypeCodes::DateTime && item != DateTimeChoice::SpecifiedItem)
+        return DateTimeChoice::DataOf(static_cast<DateTimeChoice::TItem>(item));
     return ControlData(GetTypeCode());
 }
 
@@ -186,7 +209,10 @@ void TFormVariableEdit::FormShow()
         EditString->selectAll();
         break;
     case DateTimeItem:
-        EditDateTime->setFocus();
+        if (EditDateTime->isHidden())
+            ComboBoxDateTime->setFocus();
+        else
+            EditDateTime->setFocus();
         break;
     case NumberItem:
     case CounterItem:
@@ -208,9 +234,12 @@ void TFormVariableEdit::ComboBoxTypeChange(int index)
     case TextItem:
         SetStringEdit(EditString->text());
         break;
-    case DateTimeItem:
-        SetDateTimeEdit(ValueText::WriteDateTime(EditDateTime->dateTime()));
+    case DateTimeItem: {
+        const auto item = static_cast<DateTimeChoice::TItem>(ComboBoxDateTime->currentIndex());
+        SetDateTimeEdit(item == DateTimeChoice::SpecifiedItem ? ValueText::WriteDateTime(EditDateTime->dateTime())
+                                                              : DateTimeChoice::DataOf(item));
         break;
+    }
     case NumberItem:
         SetIntegerEdit(QString::number(EditInteger->value()));
         break;
@@ -220,6 +249,11 @@ void TFormVariableEdit::ComboBoxTypeChange(int index)
     default:
         break;
     }
+}
+
+void TFormVariableEdit::ComboBoxDateTimeChange()
+{
+    EditDateTime->setVisible(ComboBoxDateTime->currentIndex() == DateTimeChoice::SpecifiedItem);
 }
 
 void TFormVariableEdit::EditStringChange()

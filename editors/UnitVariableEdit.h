@@ -33,17 +33,21 @@ public:
     // not a whole number, and bring the value into 0..2147483647.
     void SetIntegerEdit(const QString& Value);
     void SetCounterEdit(const QString& Value);
-    // Throws ConversionError when dt is not a date-time text.
+    // Shows the date-time choice list: "指定日時" with the picker at dt; for an empty dt
+    // "実行時日時", for "撮影日時" or "更新日時" that choice, each without the picker. Throws
+    // ConversionError when dt is none of these and not a date-time text.
     void SetDateTimeEdit(const QString& dt);
 
-    // The value of the chosen type as the variable stores it: the text, the date-time text or
-    // decimal digits.
+    // The value of the chosen type as the variable stores it: the text; the date-time text,
+    // empty for "実行時日時", "撮影日時" and "更新日時" as they are; or decimal digits.
     QString ResultData() const;
 
     QLabel* LabelName;
     QLineEdit* EditName;
     QLabel* LabelType;
     QComboBox* ComboBoxType;
+    // What a date-time value stands for (DateTimeChoice.h); a new variable starts on "指定日時".
+    QComboBox* ComboBoxDateTime;
     QAction* ActionOK;
 
 protected:
@@ -51,6 +55,7 @@ protected:
 
 private:
     void ComboBoxTypeChange(int index);
+    void ComboBoxDateTimeChange();
     void EditStringChange();
     void ActionOKUpdate();
     void ShowValueControl(QWidget* control);

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void initialRefusedTextShowsErrorLine();
     void emptyDateTimeOpensOnRunTime();
     void specifiedDateTimeOpensWithPicker();
+    void itemDateChoices_data();
+    void itemDateChoices();
     void damagedDateTimeLeavesDialogUnprepared();
     void numberBoxKeepsToItsRange();
 };
@@ -187,6 +189,45 @@ void TestPartialEdit::specifiedDateTimeOpensWithPicker()
     QVERIFY(!form.EditDateTime->isHidden());
     QCOMPARE(form.EditDateTime->dateTime(), QDateTime(QDate(2024, 7, 2), QTime(9, 5)));
     QCOMPARE(form.ResultData(TypeCodes::DateTime), QStringLiteral("2024/07/02 9:05:00"));
+}
+
+void TestPartialEdit::itemDateChoices_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("choice");
+    QTest::newRow("taken") << QStringLiteral("撮影日時") << QStringLiteral("撮影日時");
+    QTest::newRow("modified") << QStringLiteral("更新日時") << QStringLiteral("更新日時");
+}
+
+// The item's own dates open on their choice without the picker and are written back as they
+// are; the user reaches them from the other choices, and "指定日時" brings the picker back.
+void TestPartialEdit::itemDateChoices()
+{
+    QFETCH(QString, data);
+    QFETCH(QString, choice);
+    Clock::SetNowForTesting([] { return QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7)); });
+    TFormPartialEdit form(nullptr);
+    form.SetDateTimeEdit(data);
+    form.show();
+    QCOMPARE(form.ComboBoxDateTime->count(), 4);
+    QCOMPARE(form.ComboBoxDateTime->currentText(), choice);
+    QVERIFY(form.EditDateTime->isHidden());
+    QVERIFY(!form.ButtonOK->isEnabled());
+    QCOMPARE(form.ResultData(TypeCodes::DateTime), data);
+
+    form.ComboBoxDateTime->setCurrentIndex(TFormPartialEdit::SpecifiedItem);
+    QTest::keyClick(form.ComboBoxDateTime, Qt::Key_Down);
+    QCOMPARE(form.ComboBoxDateTime->currentText(), QStringLiteral("撮影日時"));
+    QVERIFY(form.EditDateTime->isHidden());
+    QVERIFY(form.ButtonOK->isEnabled());
+    QCOMPARE(form.ResultData(TypeCodes::DateTime), QStringLiteral("撮影日時"));
+    QTest::keyClick(form.ComboBoxDateTime, Qt::Key_Down);
+    QCOMPARE(form.ResultData(TypeCodes::DateTime), QStringLiteral("更新日時"));
+    QTest::keyClick(form.ComboBoxDateTime, Qt::Key_Up);
+    QTest::keyClick(form.ComboBoxDateTime, Qt::Key_Up);
+    QCOMPARE(form.ComboBoxDateTime->currentText(), QStringLiteral("指定日時"));
+    QVERIFY(!form.EditDateTime->isHidden());
+    QCOMPARE(form.ResultData(TypeCodes::DateTime), QStringLiteral("2025/03/04 5:06:07"));
 }
 
 void TestPartialEdit::damagedDateTimeLeavesDialogUnprepared()

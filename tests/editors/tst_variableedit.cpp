@@ -102,6 +102,8 @@ QString ShownValueControl(const TFormVariableEdit& form)
         shown << QStringLiteral("EditString");
     if (!form.EditDateTime->isHidden())
         shown << QStringLiteral("EditDateTime");
+    else if (!form.ComboBoxDateTime->isHidden())
+        shown << QStringLiteral("ComboBoxDateTime");
     if (!form.EditInteger->isHidden())
         shown << QStringLiteral("EditInteger");
     return shown.join(u',');
@@ -121,6 +123,7 @@ private Q_SLOTS:
     void newVariableByType_data();
     void newVariableByType();
     void typeChangeKeepsTypedValues();
+    void newDateTimeVariableOfTheItem();
     void refusedTextBlocksOkUntilCorrected();
     void editCounterOpensOnItsNumber();
     void editWritesNameAndValue_data();
@@ -230,6 +233,27 @@ void TestVariableEdit::typeChangeKeepsTypedValues()
     QCOMPARE(Rows(*m_db), (QStringList {QStringLiteral("1|1|first|4|'1'"), QStringLiteral("2|2|連番|5|'42'")}));
 }
 
+// A new date-time variable starts on its own date; the user picks "撮影日時" instead, and the
+// choice survives a change of type and back.
+void TestVariableEdit::newDateTimeVariableOfTheItem()
+{
+    WhenShown(m_owner.get(), [](TFormVariableEdit& form) {
+        PickType(form, 1);
+        QCOMPARE(form.ComboBoxDateTime->currentText(), QStringLiteral("指定日時"));
+        QVERIFY(!form.EditDateTime->isHidden());
+        QTest::keyClick(form.ComboBoxDateTime, Qt::Key_Down);
+        QCOMPARE(form.ComboBoxDateTime->currentText(), QStringLiteral("撮影日時"));
+        QCOMPARE(ShownValueControl(form), QStringLiteral("ComboBoxDateTime"));
+        PickType(form, 2);
+        PickType(form, 1);
+        QCOMPARE(form.ComboBoxDateTime->currentText(), QStringLiteral("撮影日時"));
+        QCOMPARE(ShownValueControl(form), QStringLiteral("ComboBoxDateTime"));
+        QTest::keyClick(&form, Qt::Key_Return);
+    });
+    VariableNew(m_owner.get());
+    QCOMPARE(Rows(*m_db), QStringList {QStringLiteral("1|1|変数名|3|'撮影日時'")});
+}
+
 // The error line follows the text only: under another type it stays, and so does the block
 // on OK, until the text itself is corrected. An empty text is a valid value.
 void TestVariableEdit::refusedTextBlocksOkUntilCorrected()
@@ -296,6 +320,15 @@ void TestVariableEdit::editWritesNameAndValue_data()
     QTest::newRow("date-time, midnight") << 3 << "2024-07-02T00:00:00"
                                          << "EditDateTime"
                                          << "1|1|v|3|'2024/07/02'";
+    QTest::newRow("date-time, taken") << 3 << "撮影日時"
+                                      << "ComboBoxDateTime"
+                                      << "1|1|v|3|'撮影日時'";
+    QTest::newRow("date-time, modified") << 3 << "更新日時"
+                                         << "ComboBoxDateTime"
+                                         << "1|1|v|3|'更新日時'";
+    QTest::newRow("date-time, run time") << 3 << ""
+                                         << "ComboBoxDateTime"
+                                         << "1|1|v|3|NULL";
     QTest::newRow("number") << 4 << "123"
                             << "EditInteger"
                             << "1|1|v|4|'123'";
