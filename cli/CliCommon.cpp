@@ -15,9 +15,12 @@ const QString Usage = QStringLiteral(
     "usage: tarvolin-cli list PROJECT.tvx\n"
     "       tarvolin-cli preview [--at DATETIME] PROJECT.tvx PATTERN PATH...\n"
     "       tarvolin-cli rename PROJECT.tvx PATTERN PATH... [--yes] [--dry-run] [--save] [--at DATETIME]\n"
+    "       tarvolin-cli undo LOG [--yes] [--dry-run]\n"
     "       tarvolin-cli --help | --version\n"
     "PATTERN is a pattern's name or #N, the N-th pattern of the list.\n"
     "DATETIME is \"2024/07/12 9:05:00\" or \"2024-07-12T09:05:00\"; it stands for the time of the run.\n"
+    "LOG is what rename printed (OLD, tab, NEW per line), or - for standard input; undo moves\n"
+    "each NEW back to OLD, last line first, never replacing.\n"
     "list prints P rId Name, then p Sort tId vId Data per part, and V vId Type Name Data per variable,\n"
     "separated by tabs, with backslash, tab, CR and LF written as \\\\, \\t, \\r and \\n.\n");
 
