@@ -5,11 +5,11 @@
 #include "CliCommon.h"
 #include "Commands.h"
 #include "SystemPath.h"
+#include "TerminalQuestion.h"
 #include "UnitData.h"
 
 #include <QDir>
 #include <iostream>
-#include <string>
 #include <unistd.h>
 
 namespace {
@@ -18,24 +18,18 @@ const QString YesFlag = QStringLiteral("--yes");
 const QString DryRunFlag = QStringLiteral("--dry-run");
 const QString SaveFlag = QStringLiteral("--save");
 
-// The table of old and new paths goes to standard error and the answer comes from the
-// terminal, so that standard output carries nothing but the renames.
+// One question for the whole batch: the table of old and new paths, asked on the terminal.
 bool AskOnTerminal(const TBatchPlan& plan)
 {
-    QString table;
+    QStringList lines;
     bool numbered = false;
     for (const TBatchItem& item : plan.Items) {
-        table += item.Source + QStringLiteral(" -> ") + item.Target + u'\n';
+        lines << item.Source + QStringLiteral(" -> ") + item.Target;
         numbered = numbered || item.Numbered;
     }
     if (numbered)
-        table += QStringLiteral("A number in brackets was added where the name is taken.\n");
-    Cli::Write(stderr, table + QStringLiteral("Rename? [y/N] "));
-    std::fflush(stderr);
-    std::string answer;
-    if (!std::getline(std::cin, answer))
-        return false;
-    return answer == "y" || answer == "Y" || answer == "yes";
+        lines << QStringLiteral("A number in brackets was added where the name is taken.");
+    return Cli::AskYesNo(lines.join(u'\n'), QStringLiteral("Rename?"), std::cin);
 }
 
 } // namespace
