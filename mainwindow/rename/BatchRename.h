@@ -70,7 +70,8 @@ using TBatchProgress = std::function<bool(int done, int total)>;
 
 // Moves the items in plan order, never replacing: a target taken since planning takes the next
 // free number. A failed item keeps the system's reason and the rest go on. The counters end
-// advanced once per attempted item, written once, and the store is Modified. DryRun moves
-// nothing and shows the targets; the counters advance as the real run's would.
+// advanced once per attempted item, written once, and the store is Modified (a pattern without
+// counters writes nothing, as a drop does). DryRun moves nothing and shows the targets; the
+// counters advance as the real run's would.
 TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode = TRenameMode::Move,
                       const TBatchProgress& progress = {});
