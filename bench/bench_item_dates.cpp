@@ -28,6 +28,7 @@ void BM_FirstReadOfJpegDate(benchmark::State& state)
 {
     QTemporaryDir folder;
     const QString path = WritePhoto(folder);
+    state.SetLabel(TItemDates(path).Taken().toString(Qt::ISODate).toStdString());
     for (auto _ : state) {
         TItemDates dates(path);
         benchmark::DoNotOptimize(dates.Taken());
@@ -36,28 +37,16 @@ void BM_FirstReadOfJpegDate(benchmark::State& state)
 BENCHMARK(BM_FirstReadOfJpegDate)->Unit(benchmark::kMicrosecond);
 
 // The ten-part pattern of bench_composition with its two date-time parts showing the photo's
-// date taken and date modified.
+// date taken and date modified, and its era the year taken.
 void AddPattern(const QSqlDatabase& database, int rId)
 {
     QSqlQuery query(database);
     query.exec(QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (%1, 'bench')").arg(rId));
-    query.prepare(QStringLiteral("INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (:r, :s, :t, :d, :v)"));
-    const struct
-    {
-        int tId;
-        const char* data;
-        int vId;
-    } parts[] = {{1, nullptr, 0},    {2, "_", 0},         {3, "42", 0}, {4, "7", 0},     {22, "255", 0},
-                 {6, "撮影日時", 0}, {11, "更新日時", 0}, {2, "-", 0},  {5, nullptr, 1}, {14, "撮影日時", 0}};
-    int sort = 0;
-    for (const auto& part : parts) {
-        query.bindValue(QStringLiteral(":r"), rId);
-        query.bindValue(QStringLiteral(":s"), ++sort);
-        query.bindValue(QStringLiteral(":t"), part.tId);
-        query.bindValue(QStringLiteral(":d"), part.data ? QVariant(QString::fromUtf8(part.data)) : QVariant());
-        query.bindValue(QStringLiteral(":v"), part.vId);
-        query.exec();
-    }
+    query.exec(QStringLiteral("INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES "
+                              "(%1, 1, 1, NULL, 0), (%1, 2, 2, '_', 0), (%1, 3, 3, '42', 0), (%1, 4, 4, '7', 0), "
+                              "(%1, 5, 22, '255', 0), (%1, 6, 6, '撮影日時', 0), (%1, 7, 11, '更新日時', 0), "
+                              "(%1, 8, 2, '-', 0), (%1, 9, 5, NULL, 1), (%1, 10, 14, '撮影日時', 0)")
+                   .arg(rId));
 }
 
 // One repaint of a list with 50 visible patterns while the photo is dragged, after its first read.
@@ -71,7 +60,8 @@ void BM_RepaintOfFiftyPatternsWithPhotoDates(benchmark::State& state)
     for (int rId = 1; rId <= 50; ++rId)
         AddPattern(database, rId);
     db.SourceFileName = WritePhoto(folder);
-    db.GetPatternSample(1);
+    // The sample, in the report, shows the photo's dates were composed.
+    state.SetLabel(db.GetPatternSample(1).toStdString());
     for (auto _ : state) {
         for (int rId = 1; rId <= 50; ++rId)
             benchmark::DoNotOptimize(db.GetPatternSample(rId));

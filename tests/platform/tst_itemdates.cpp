@@ -104,20 +104,22 @@ void TestItemDates::takenFromContent_data()
     QTest::newRow("mp4, version 0") << Mp4(MovieCreated) << MovieCreatedInTokyo;
     QTest::newRow("mp4, version 1, movie after the media") << Mp4(MovieCreated, 1, true) << MovieCreatedInTokyo;
     QTest::newRow("mov without ftyp") << Box("moov", MovieHeader(MovieCreated)) << MovieCreatedInTokyo;
-    QTest::newRow("mp4 with a 64-bit media size") << FileType() + BigEndian32(1) + QByteArray("mdat") + BigEndian64(24)
-            + QByteArray(8, 'x') + Box("moov", MovieHeader(MovieCreated))
+    QTest::newRow("mp4 with a 64-bit media size") << FileType() + BigEndian<quint32>(1) + QByteArray("mdat")
+            + BigEndian<quint64>(24) + QByteArray(8, 'x') + Box("moov", MovieHeader(MovieCreated))
                                                   << MovieCreatedInTokyo;
     QTest::newRow("mp4, time never set") << Mp4(0) << QDateTime();
     QTest::newRow("mp4, time past year 9999") << Mp4(quint64(1) << 62, 1) << QDateTime();
     QTest::newRow("mp4, unknown header version")
-        << FileType() + Box("moov", Box("mvhd", BigEndian32(2u << 24) + BigEndian64(MovieCreated))) << QDateTime();
+        << FileType() + Box("moov", Box("mvhd", BigEndian<quint32>(2u << 24) + BigEndian<quint64>(MovieCreated)))
+        << QDateTime();
     QTest::newRow("mp4, header too short")
-        << FileType() + Box("moov", Box("mvhd", BigEndian32(0) + BigEndian16(1))) << QDateTime();
+        << FileType() + Box("moov", Box("mvhd", BigEndian<quint32>(0) + BigEndian<quint16>(1))) << QDateTime();
     QTest::newRow("mp4 cut inside its movie header") << Mp4(MovieCreated).left(24 + 8 + 8 + 6) << QDateTime();
-    QTest::newRow("mp4, media claims more than the file") << FileType() + BigEndian32(0x7FFFFFFF) + QByteArray("mdat")
+    QTest::newRow("mp4, media claims more than the file")
+        << FileType() + BigEndian<quint32>(0x7FFFFFFF) + QByteArray("mdat") + Box("moov", MovieHeader(MovieCreated))
+        << QDateTime();
+    QTest::newRow("mp4, box smaller than its header") << FileType() + BigEndian<quint32>(4) + QByteArray("free")
             + Box("moov", MovieHeader(MovieCreated)) << QDateTime();
-    QTest::newRow("mp4, box smaller than its header")
-        << FileType() + BigEndian32(4) + QByteArray("free") + Box("moov", MovieHeader(MovieCreated)) << QDateTime();
     QTest::newRow("heif brand is no movie") << FileType("heic") + Box("moov", MovieHeader(MovieCreated)) << QDateTime();
     QTest::newRow("text") << QByteArray("2021:03:04 05:06:07 is not a picture\n") << QDateTime();
     QTest::newRow("empty") << QByteArray() << QDateTime();
@@ -194,7 +196,8 @@ void TestItemDates::hugeFiles()
     QTemporaryDir folder;
     const qint64 size = qint64(6) << 30;
     const QByteArray movie = Box("moov", MovieHeader(MovieCreated, 1));
-    const QByteArray mediaHeader = BigEndian32(1) + QByteArray("mdat") + BigEndian64(quint64(size) - 24 - movie.size());
+    const QByteArray mediaHeader
+        = BigEndian<quint32>(1) + QByteArray("mdat") + BigEndian<quint64>(quint64(size) - 24 - movie.size());
     const QString mp4 = WriteSparseFile(folder, QStringLiteral("huge.mp4"), FileType() + mediaHeader, size, movie);
     QVERIFY(!mp4.isEmpty());
     QCOMPARE(TItemDates(mp4).Taken(), MovieCreatedInTokyo);

@@ -8,37 +8,17 @@
 
 namespace MediaFixtures {
 
-inline QByteArray LittleEndian16(quint16 value)
+// The bytes of an unsigned integer, least or most significant first.
+template<typename T> QByteArray LittleEndian(T value)
 {
-    QByteArray bytes(2, '\0');
+    QByteArray bytes(int(sizeof(T)), '\0');
     qToLittleEndian(value, bytes.data());
     return bytes;
 }
 
-inline QByteArray LittleEndian32(quint32 value)
+template<typename T> QByteArray BigEndian(T value)
 {
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-inline QByteArray BigEndian16(quint16 value)
-{
-    QByteArray bytes(2, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-inline QByteArray BigEndian32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-inline QByteArray BigEndian64(quint64 value)
-{
-    QByteArray bytes(8, '\0');
+    QByteArray bytes(int(sizeof(T)), '\0');
     qToBigEndian(value, bytes.data());
     return bytes;
 }
@@ -72,21 +52,23 @@ inline QByteArray ExifTiff(const QByteArray& original, const QByteArray& digitiz
 
     QByteArray data;
     const auto writeIfd = [&](const std::vector<TEntry>& ifd) {
-        QByteArray bytes = LittleEndian16(quint16(ifd.size()));
+        QByteArray bytes = LittleEndian<quint16>(quint16(ifd.size()));
         for (const TEntry& entry : ifd) {
-            bytes += LittleEndian16(entry.Tag);
+            bytes += LittleEndian<quint16>(entry.Tag);
             if (entry.Text.isEmpty()) {
-                bytes += LittleEndian16(4) + LittleEndian32(1) + LittleEndian32(exifOffset); // LONG
+                bytes
+                    += LittleEndian<quint16>(4) + LittleEndian<quint32>(1) + LittleEndian<quint32>(exifOffset); // LONG
             } else {
                 const QByteArray text = entry.Text + '\0';
-                bytes += LittleEndian16(2) + LittleEndian32(quint32(text.size())) + LittleEndian32(dataOffset);
+                bytes += LittleEndian<quint16>(2) + LittleEndian<quint32>(quint32(text.size()))
+                    + LittleEndian<quint32>(dataOffset);
                 data += text;
                 dataOffset += quint32(text.size());
             }
         }
-        return bytes + LittleEndian32(0);
+        return bytes + LittleEndian<quint32>(0);
     };
-    QByteArray tiff = QByteArray("II*\0", 4) + LittleEndian32(ifd0Offset);
+    QByteArray tiff = QByteArray("II*\0", 4) + LittleEndian<quint32>(ifd0Offset);
     tiff += writeIfd(ifd0);
     if (!exifIfd.empty())
         tiff += writeIfd(exifIfd);
@@ -101,10 +83,10 @@ inline QByteArray Jpeg(const QByteArray& original = {}, const QByteArray& digiti
     QByteArray jpeg("\xFF\xD8", 2);
     if (original.isEmpty() && digitized.isEmpty() && dateTime.isEmpty()) {
         const QByteArray jfif = QByteArray("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14);
-        jpeg += QByteArray("\xFF\xE0", 2) + BigEndian16(quint16(2 + jfif.size())) + jfif;
+        jpeg += QByteArray("\xFF\xE0", 2) + BigEndian<quint16>(quint16(2 + jfif.size())) + jfif;
     } else {
         const QByteArray exif = QByteArray("Exif\0\0", 6) + ExifTiff(original, digitized, dateTime);
-        jpeg += QByteArray("\xFF\xE1", 2) + BigEndian16(quint16(2 + exif.size())) + exif;
+        jpeg += QByteArray("\xFF\xE1", 2) + BigEndian<quint16>(quint16(2 + exif.size())) + exif;
     }
     jpeg += QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) + QByteArray("\x2A\xFF\xD9", 3);
     return jpeg;
@@ -112,30 +94,31 @@ inline QByteArray Jpeg(const QByteArray& original = {}, const QByteArray& digiti
 
 inline QByteArray Box(const char* type, const QByteArray& payload)
 {
-    return BigEndian32(quint32(8 + payload.size())) + QByteArray(type, 4) + payload;
+    return BigEndian<quint32>(quint32(8 + payload.size())) + QByteArray(type, 4) + payload;
 }
 
 // A movie header of version 0 (32-bit times) or 1 (64-bit), created `created` seconds after
 // 1904-01-01 00:00 UTC; the rest as a one-second movie at 1000 units per second.
 inline QByteArray MovieHeader(quint64 created, int version = 0)
 {
-    QByteArray payload = BigEndian32(quint32(version) << 24);
+    QByteArray payload = BigEndian<quint32>(quint32(version) << 24);
     if (version == 1)
-        payload += BigEndian64(created) + BigEndian64(created) + BigEndian32(1000) + BigEndian64(1000);
+        payload += BigEndian<quint64>(created) + BigEndian<quint64>(created) + BigEndian<quint32>(1000)
+            + BigEndian<quint64>(1000);
     else
-        payload
-            += BigEndian32(quint32(created)) + BigEndian32(quint32(created)) + BigEndian32(1000) + BigEndian32(1000);
-    payload += BigEndian32(0x00010000) + BigEndian16(0x0100) + QByteArray(10, '\0');
+        payload += BigEndian<quint32>(quint32(created)) + BigEndian<quint32>(quint32(created))
+            + BigEndian<quint32>(1000) + BigEndian<quint32>(1000);
+    payload += BigEndian<quint32>(0x00010000) + BigEndian<quint16>(0x0100) + QByteArray(10, '\0');
     const quint32 matrix[9] = {0x00010000, 0, 0, 0, 0x00010000, 0, 0, 0, 0x40000000};
     for (quint32 value : matrix)
-        payload += BigEndian32(value);
-    payload += QByteArray(24, '\0') + BigEndian32(2);
+        payload += BigEndian<quint32>(value);
+    payload += QByteArray(24, '\0') + BigEndian<quint32>(2);
     return Box("mvhd", payload);
 }
 
 inline QByteArray FileType(const char* brand = "isom")
 {
-    return Box("ftyp", QByteArray(brand, 4) + BigEndian32(0x200) + QByteArray(brand, 4) + QByteArray("mp41", 4));
+    return Box("ftyp", QByteArray(brand, 4) + BigEndian<quint32>(0x200) + QByteArray(brand, 4) + QByteArray("mp41", 4));
 }
 
 // ftyp, then moov (with mvhd) before or after an mdat of a few bytes.
