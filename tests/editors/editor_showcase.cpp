@@ -1,6 +1,6 @@
 // Shows one of the value dialogs over an empty main window, or the pattern editor, and
 // saves a picture of it, for the screenshots in docs/ (scripts/editor-screenshots.sh).
-// Usage: tarvolin_editor_showcase part-date|part-text|variable-new|variable-text|pattern output.png
+// Usage: tarvolin_editor_showcase part-date|part-text|variable-new|variable-text|variable-date|pattern output.png
 #include "ErrorReport.h"
 #include "ItemList.h"
 #include "PatternCommands.h"
@@ -103,6 +103,10 @@ int main(int argc, char* argv[])
             if (what == QLatin1String("variable-text")) {
                 form.EditName->setText(QStringLiteral("撮影地"));
                 form.SetStringEdit(QStringLiteral("京都:嵐山"));
+                form.ShowEdit();
+            } else if (what == QLatin1String("variable-date")) {
+                form.EditName->setText(QStringLiteral("撮影日"));
+                form.SetDateTimeEdit(QStringLiteral("2024/07/12 22:59:00"));
                 form.ShowEdit();
             } else {
                 // A new variable once the user has picked the counter type.
