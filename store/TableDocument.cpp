@@ -221,8 +221,9 @@ void ReadTable(QXmlStreamReader& xml, TTableDocument& table)
             xml.skipCurrentElement();
         }
     }
-    if (!xml.hasError() && !(haveColumns && haveRows))
-        Fail(QStringLiteral("table without columns or rows"));
+    // Without a row list the table simply has no rows; without columns nothing can be read.
+    if (!xml.hasError() && !haveColumns)
+        Fail(QStringLiteral("table without columns"));
 }
 
 // Reads the first Table of the element's children; false when there is none.

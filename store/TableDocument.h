@@ -38,9 +38,9 @@ namespace TableDocument {
 // document. Throws StoreError when the device refuses the bytes.
 void Write(QSqlQuery& query, const QString& tableName, QIODevice* device);
 
-// Reads the first table of a document. Throws StoreError with the reason when the document
-// is not well-formed, lacks an element on the way to its columns and rows, or holds a value
-// that does not decode.
+// Reads the first table of a document; a table without a row list has no rows. Throws
+// StoreError with the reason when the document is not well-formed, lacks an element on the
+// way to its columns, or holds a value that does not decode.
 TTableDocument Read(QIODevice* device);
 
 } // namespace TableDocument

@@ -318,6 +318,9 @@ void TestProjectFile::loads_data()
     QTest::newRow("schema 2, UTF-8 mark and LF")
         << header("\xEF\xBB\xBFSchema Version=2\nTarvolin Version=é") << "3/2/3" << QStringList {newer + "é"};
 
+    QTest::newRow("parts without a row list")
+        << editXml(3, QStringLiteral("<RowList>.*</RowList>"), "") << "3/2/0" << QStringList();
+
     QTest::newRow("no file") << QByteArray() << "0/0/0 failed" << failed;
     QTest::newRow("empty file") << QByteArray("") << "0/0/0 failed" << failed;
     QTest::newRow("not a ZIP") << QByteArray("Tarvolin Version=1.0.0\r\n") << "0/0/0 failed" << failed;

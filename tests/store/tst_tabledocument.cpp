@@ -147,6 +147,9 @@ void TestTableDocument::reads_data()
     const QByteArray row = "<Row RowID=\"0\"><Original id=\"5\"><Text><![CDATA[41004200]]></Text></Original></Row>";
     QTest::newRow("plain") << Document(Columns, row) << QString("5,AB");
     QTest::newRow("no rows") << Document(Columns, "") << QString("");
+    QTest::newRow("no row list") << QByteArray("<FDBS><Manager><TableList><Table><ColumnList>" + QByteArray(Columns)
+                                               + "</ColumnList></Table></TableList></Manager></FDBS>")
+                                 << QString("");
     QTest::newRow("byte-order mark and indentation") << QByteArray(
         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<FDBS>\n <Manager>\n  <TableList>\n   <Table>\n"
         "    <ColumnList>\n     <Column Name=\"id\" DataType=\"Int32\"/>\n     <Column Name=\"Text\" "
@@ -178,9 +181,6 @@ void TestTableDocument::reads_data()
     QTest::newRow("no column list") << QByteArray("<FDBS><Manager><TableList><Table><RowList/></Table></TableList>"
                                                   "</Manager></FDBS>")
                                     << QString("FAIL");
-    QTest::newRow("no row list") << QByteArray("<FDBS><Manager><TableList><Table><ColumnList/></Table></TableList>"
-                                               "</Manager></FDBS>")
-                                 << QString("FAIL");
     QTest::newRow("unknown data type") << Document("<Column Name=\"id\" DataType=\"Float\"/>", "") << QString("FAIL");
     QTest::newRow("bad hex digit") << Document(Columns, "<Row><Original><Text><![CDATA[4G00]]></Text></Original></Row>")
                                    << QString("FAIL");
