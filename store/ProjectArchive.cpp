@@ -85,7 +85,8 @@ QByteArray Write(const std::vector<Entry>& entries, const QDateTime& modified)
             zip_source_free(data);
             Fail(entry.Name, zip_get_error(archive.get()));
         }
-        if (zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0
+        // libzip's "default" level is its best one, which marks the entries as maximum compression.
+        if (zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) < 0
             || zip_file_set_mtime(archive.get(), zip_uint64_t(index), time, 0) < 0)
             Fail(entry.Name, zip_get_error(archive.get()));
     }

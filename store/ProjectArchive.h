@@ -20,8 +20,11 @@ struct Entry
 // inflated, so a small file cannot make the loader allocate without bound.
 constexpr qint64 MaxEntrySize = 256 * 1024 * 1024;
 
-// The archive of the entries in the given order, each deflated at the default level and
-// stamped with the local time modified. Throws StoreError when the archive cannot be built.
+// zlib's own default level.
+constexpr int DeflateLevel = 6;
+
+// The archive of the entries in the given order, each deflated at DeflateLevel and stamped
+// with the local time modified. Throws StoreError when the archive cannot be built.
 QByteArray Write(const std::vector<Entry>& entries, const QDateTime& modified);
 
 // Reads entries of an archive held in memory.

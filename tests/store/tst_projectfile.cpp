@@ -253,18 +253,20 @@ with zipfile.ZipFile(sys.argv[1]) as z:
             content = '%s %d rows' % (root.tag, len(root.findall('./Manager/TableList/Table/RowList/Row')))
         else:
             content = repr(data)
-        print(i.filename, i.compress_type, i.flag_bits & 8, local_flags & 8, i.extract_version, i.date_time, content)
+        print(i.filename, i.compress_type, hex(i.flag_bits), hex(local_flags), i.extract_version, i.date_time, content)
 )";
+    // The flags of central and local header: no data descriptor (bit 3), and bits 1 and 2 clear
+    // for deflate at the normal level, not at the maximum or a fast one.
     QProcess process;
     process.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), path});
     QVERIFY(process.waitForFinished());
     QCOMPARE(process.readAllStandardError(), QByteArray());
     QCOMPARE(process.readAllStandardOutput(),
-             QByteArray("Information.dat 8 0 0 20 (2024, 7, 12, 22, 59, 0) "
+             QByteArray("Information.dat 8 0x0 0x0 20 (2024, 7, 12, 22, 59, 0) "
                         "b'Tarvolin Version=1.0.0\\r\\nSchema Version=1\\r\\n'\n"
-                        "VariavlesTable.xml 8 0 0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"
-                        "RenamesTable.xml 8 0 0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"
-                        "PatternsTable.xml 8 0 0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"));
+                        "VariavlesTable.xml 8 0x0 0x0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"
+                        "RenamesTable.xml 8 0x0 0x0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"
+                        "PatternsTable.xml 8 0x0 0x0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"));
 
     QVERIFY(Load(ReadFile(path)) == QStringLiteral("0/0/0"));
     QCOMPARE(m_shown, QStringList());
