@@ -5,13 +5,13 @@
 #include "ExeVersion.h"
 #include "PathPieces.h"
 #include "ProjectArchive.h"
+#include "RegularFile.h"
 #include "SqlExec.h"
 #include "StoreErrors.h"
 #include "TableDocument.h"
 #include "UnitData.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -95,7 +95,7 @@ int SchemaVersionOf(const QStringList& lines)
     bool ok = false;
     const int version = text->toInt(&ok, 10);
     if (!ok)
-        throw StoreError(QStringLiteral("The schema version is not a number: ") + *text);
+        throw StoreError(QStringLiteral("schema version is not a number: ") + *text);
     return version;
 }
 
@@ -156,7 +156,7 @@ void InsertRows(QSqlDatabase database, const TTableDocument& document, const QSt
         const auto wanted
             = column.How == Binding::Integer ? TTableDocument::ColumnType::Int32 : TTableDocument::ColumnType::WideMemo;
         if (index < 0 || document.Columns[size_t(index)].DataType != wanted)
-            throw StoreError(QStringLiteral("The document has no column ") + column.Name);
+            throw StoreError(QStringLiteral("no column ") + column.Name);
         indexes.push_back(index);
     }
     if (document.Rows.empty())
@@ -234,16 +234,37 @@ void InsertPatternsRows(QSqlDatabase database, const TTableDocument& document)
 
 QByteArray ReadWholeFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StoreError(file.errorString());
-    // Asked for at most a limit, Qt reserves the whole limit up front; the size is checked instead.
-    if (file.isSequential() || file.size() > MaxFileSize)
-        throw StoreError(QStringLiteral("The file is not a regular file of a sound size"));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw StoreError(file.errorString());
-    return bytes;
+    RegularFile::TReadResult file = RegularFile::Read(fileName, MaxFileSize);
+    if (!file.Error.isEmpty())
+        throw StoreError(file.Error);
+    return std::move(file.Bytes);
+}
+
+// Reads one table entry and inserts its rows; a failure names the entry it happened in.
+void LoadTable(QSqlDatabase database, const ProjectArchive::TReader& archive, const QString& entry,
+               void (*insertRows)(QSqlDatabase, const TTableDocument&))
+{
+    const QByteArray bytes = archive.ReadEntry(entry);
+    try {
+        insertRows(database, ReadTableDocument(bytes));
+    } catch (const StoreError& failure) {
+        throw StoreError(entry + QStringLiteral(": ") + failure.Message);
+    }
+}
+
+QString FailureReason(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StoreError& error) {
+        return error.Message;
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("out of memory");
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
 }
 
 } // namespace
@@ -270,7 +291,7 @@ void TDataBase::SaveToFile(const QString& FileName)
     Modified = false;
 }
 
-bool TDataBase::LoadFromFile(const QString& FileName)
+bool TDataBase::LoadFromFile(const QString& FileName, QString* failureReason)
 {
     DatabaseInitialize();
     bool loaded = false;
@@ -280,13 +301,15 @@ bool TDataBase::LoadFromFile(const QString& FileName)
         if (SchemaVersionOf(information) > ProjectFile::SchemaVersion)
             ShowInformation(SchemaWarning(FileName, information));
         const QSqlDatabase database = Connection();
-        InsertVariablesRows(database, ReadTableDocument(archive.ReadEntry(VariablesEntry)));
-        InsertRenamesRows(database, ReadTableDocument(archive.ReadEntry(RenamesEntry)));
-        InsertPatternsRows(database, ReadTableDocument(archive.ReadEntry(PatternsEntry)));
+        LoadTable(database, archive, VariablesEntry, InsertVariablesRows);
+        LoadTable(database, archive, RenamesEntry, InsertRenamesRows);
+        LoadTable(database, archive, PatternsEntry, InsertPatternsRows);
         loaded = true;
     } catch (...) {
         // Whatever went wrong, the user learns only that the file could not be handled; the
-        // tables loaded before the failure stay.
+        // tables loaded before the failure stay. The reason is kept for those who ask for it.
+        if (failureReason)
+            *failureReason = FailureReason(std::current_exception());
         ShowInformation(ProjectFile::LoadFailedMessage);
     }
     Modified = false;

@@ -1,10 +1,12 @@
 #include "CliProcess.h"
 #include "UnitData.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 class TestCliListPreview : public QObject
 {
@@ -29,6 +31,7 @@ void TestCliListPreview::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_project = m_dir.filePath(QStringLiteral("cli.tvx"));
+    QVERIFY(mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("fifo.tvx"))).constData(), 0600) == 0);
     TDataBase store(QStringLiteral("cli"));
     QSqlQuery query(store.Connection());
     for (const char* sql : {
@@ -99,11 +102,19 @@ void TestCliListPreview::failures_data()
 
     const QString project = m_dir.filePath(QStringLiteral("cli.tvx"));
     const QString missing = m_dir.filePath(QStringLiteral("missing.tvx"));
-    QTest::newRow("list of a file that cannot be loaded")
-        << QStringList {QStringLiteral("list"), missing} << 2 << QStringLiteral("ファイルを正しく扱えませんでした。\n");
-    QTest::newRow("preview of a file that cannot be loaded")
-        << QStringList {QStringLiteral("preview"), missing, QStringLiteral("#1"), QStringLiteral("a")} << 2
-        << QStringLiteral("ファイルを正しく扱えませんでした。\n");
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.tvx"));
+    const QString failed = QStringLiteral("ファイルを正しく扱えませんでした。\ntarvolin-cli: ");
+    // The store's one message, then the reason on the next line.
+    QTest::newRow("list of a missing file") << QStringList {QStringLiteral("list"), missing} << 2
+                                            << failed + missing + QStringLiteral(": No such file or directory\n");
+    QTest::newRow("preview of a folder") << QStringList {QStringLiteral("preview"), m_dir.path(), QStringLiteral("#1"),
+                                                         QStringLiteral("a")}
+                                         << 2 << failed + m_dir.path() + QStringLiteral(": not a regular file\n");
+    QTest::newRow("list of a FIFO nobody writes to")
+        << QStringList {QStringLiteral("list"), fifo} << 2 << failed + fifo + QStringLiteral(": not a regular file\n");
+    QTest::newRow("rename from a FIFO") << QStringList {QStringLiteral("rename"), fifo, QStringLiteral("#1"),
+                                                        QStringLiteral("a"), QStringLiteral("--yes")}
+                                        << 2 << failed + fifo + QStringLiteral(": not a regular file\n");
     QTest::newRow("unknown pattern") << QStringList {QStringLiteral("preview"), project, QStringLiteral("nope"),
                                                      QStringLiteral("a")}
                                      << 2 << QStringLiteral("no pattern nope");

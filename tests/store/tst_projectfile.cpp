@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -154,6 +155,7 @@ private Q_SLOTS:
     void independentToolsReadTheArchive();
     void loads_data();
     void loads();
+    void notRegularFilesFailAtOnce();
     void failedSaveKeepsTheOldFile();
     void unwritableFolderKeepsTheOldFile();
 
@@ -191,7 +193,8 @@ void TestProjectFile::cleanup()
     m_db.reset();
 }
 
-// Loads the bytes as a project file (none at all for a null array); returns the table counts.
+// Loads the bytes as a project file (none at all for a null array); returns the table counts
+// and, after a failure, its reason.
 QString TestProjectFile::Load(const QByteArray& bytes, const QString& name)
 {
     const QString path = m_dir.filePath(name);
@@ -199,8 +202,9 @@ QString TestProjectFile::Load(const QByteArray& bytes, const QString& name)
     if (!bytes.isNull() && !WriteFile(path, bytes))
         return QStringLiteral("unwritten");
     m_db->Modified = true;
-    const bool loaded = m_db->LoadFromFile(path);
-    return Counts(*m_db) + (loaded ? QString() : QStringLiteral(" failed"));
+    QString reason;
+    const bool loaded = m_db->LoadFromFile(path, &reason);
+    return Counts(*m_db) + (loaded ? QString() : QStringLiteral(" failed: ") + reason);
 }
 
 void TestProjectFile::roundTripKeepsIdsOrderAndValues()
@@ -323,31 +327,44 @@ void TestProjectFile::loads_data()
     QTest::newRow("parts without a row list")
         << editXml(3, QStringLiteral("<RowList>.*</RowList>"), "") << "3/2/0" << QStringList();
 
-    QTest::newRow("no file") << QByteArray() << "0/0/0 failed" << failed;
-    QTest::newRow("empty file") << QByteArray("") << "0/0/0 failed" << failed;
-    QTest::newRow("not a ZIP") << QByteArray("Tarvolin Version=1.0.0\r\n") << "0/0/0 failed" << failed;
-    QTest::newRow("missing entry") << Zip(sample.mid(0, 3)) << "3/2/0 failed" << failed;
+    QTest::newRow("no file") << QByteArray() << "0/0/0 failed: No such file or directory" << failed;
+    QTest::newRow("empty file") << QByteArray("") << "0/0/0 failed: empty file" << failed;
+    QTest::newRow("not a ZIP") << QByteArray("Tarvolin Version=1.0.0\r\n")
+                               << "0/0/0 failed: the archive cannot be opened: Not a zip archive" << failed;
+    QTest::newRow("missing entry") << Zip(sample.mid(0, 3)) << "3/2/0 failed: no entry PatternsTable.xml" << failed;
     QTest::newRow("variables entry named after the table")
-        << with(1, [](FixtureEntry& entry) { entry.Name = "VariablesTable.xml"; }) << "0/0/0 failed" << failed;
-    QTest::newRow("CRC mismatch") << with(2, [](FixtureEntry& entry) { entry.Crc = 1234; }) << "3/0/0 failed" << failed;
-    QTest::newRow("unsupported method") << with(3, [](FixtureEntry& entry) { entry.Method = 12; }) << "3/2/0 failed"
+        << with(1, [](FixtureEntry& entry) { entry.Name = "VariablesTable.xml"; })
+        << "0/0/0 failed: no entry VariavlesTable.xml" << failed;
+    QTest::newRow("CRC mismatch") << with(2, [](FixtureEntry& entry) { entry.Crc = 1234; })
+                                  << "3/0/0 failed: CRC mismatch in RenamesTable.xml" << failed;
+    QTest::newRow("unsupported method") << with(3, [](FixtureEntry& entry) { entry.Method = 12; })
+                                        << "3/2/0 failed: unsupported compression method in PatternsTable.xml"
                                         << failed;
     QTest::newRow("declared size over the cap")
-        << with(0, [](FixtureEntry& entry) { entry.Size = 300 * 1024 * 1024; }) << "0/0/0 failed" << failed;
-    QTest::newRow("inflates beyond its declared size") << with(1, [](FixtureEntry& entry) {
-        entry.Method = 8;
-        entry.Size = 10;
-    }) << "0/0/0 failed" << failed;
-    QTest::newRow("bad schema number") << header("Schema Version=1a\r\n") << "0/0/0 failed" << failed;
-    QTest::newRow("broken XML") << with(2, [](FixtureEntry& entry) { entry.Data.chop(8); }) << "3/0/0 failed" << failed;
-    QTest::newRow("missing column") << editXml(3, QStringLiteral("<Column Name=\"vId\"[^>]*>"), "") << "3/2/0 failed"
-                                    << failed;
-    QTest::newRow("bad hex") << editXml(1, QStringLiteral("CDATA\\[[0-9A-F]{4}"), "CDATA[3D0Z") << "0/0/0 failed"
-                             << failed;
+        << with(0, [](FixtureEntry& entry) { entry.Size = 300 * 1024 * 1024; })
+        << "0/0/0 failed: an entry is larger than 268435456 bytes: Information.dat" << failed;
+    QTest::newRow("inflates beyond its declared size")
+        << with(1,
+                [](FixtureEntry& entry) {
+                    entry.Method = 8;
+                    entry.Size = 10;
+                })
+        << "0/0/0 failed: an entry inflates beyond its declared size: VariavlesTable.xml" << failed;
+    QTest::newRow("bad schema number") << header("Schema Version=1a\r\n")
+                                       << "0/0/0 failed: schema version is not a number: 1a" << failed;
+    QTest::newRow("broken XML") << with(2, [](FixtureEntry& entry) { entry.Data.chop(8); })
+                                << "3/0/0 failed: RenamesTable.xml: Table document: Premature end of document."
+                                << failed;
+    QTest::newRow("missing column") << editXml(3, QStringLiteral("<Column Name=\"vId\"[^>]*>"), "")
+                                    << "3/2/0 failed: PatternsTable.xml: no column vId" << failed;
+    QTest::newRow("bad hex") << editXml(1, QStringLiteral("CDATA\\[[0-9A-F]{4}"), "CDATA[3D0Z")
+                             << "0/0/0 failed: VariavlesTable.xml: Table document: bad hexadecimal digit" << failed;
     QTest::newRow("part whose pattern is missing")
-        << editXml(3, QStringLiteral("rId=\"5\""), "rId=\"99\"") << "3/2/0 failed" << failed;
+        << editXml(3, QStringLiteral("rId=\"5\""), "rId=\"99\"")
+        << "3/2/0 failed: PatternsTable.xml: FOREIGN KEY constraint failed" << failed;
     QTest::newRow("variable of an unknown type")
-        << editXml(1, QStringLiteral("Type=\"2\""), "Type=\"9\"") << "0/0/0 failed" << failed;
+        << editXml(1, QStringLiteral("Type=\"2\""), "Type=\"9\"")
+        << "0/0/0 failed: VariavlesTable.xml: FOREIGN KEY constraint failed" << failed;
 }
 
 void TestProjectFile::loads()
@@ -359,6 +376,22 @@ void TestProjectFile::loads()
     QCOMPARE(m_shown, shown);
     QVERIFY(!m_db->Modified);
     QCOMPARE(QString::number(m_db->Renames->rowCount()), counts.section(u'/', 1, 1).section(u' ', 0, 0));
+}
+
+// Opening a FIFO for reading would wait for a writer for ever.
+void TestProjectFile::notRegularFilesFailAtOnce()
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.tvx"));
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString folder = m_dir.filePath(QStringLiteral("folder.tvx"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString& path : {fifo, folder}) {
+        m_shown.clear();
+        QString reason;
+        QVERIFY(!m_db->LoadFromFile(path, &reason));
+        QCOMPARE(reason, QStringLiteral("not a regular file"));
+        QCOMPARE(m_shown, QStringList {LoadFailed});
+    }
 }
 
 void TestProjectFile::failedSaveKeepsTheOldFile()
