@@ -1,6 +1,7 @@
 #include "CliProcess.h"
 #include "UnitData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void preview();
     void failures_data();
     void failures();
+    void previewAgreesWithDryRun();
     void schemaWarningGoesToStandardErrorAndGoesOn();
     void helpAndVersion();
 
@@ -79,6 +81,10 @@ void TestCliListPreview::preview_data()
     QTest::newRow("numbered pattern, linked variable, --at after the paths")
         << QStringList {QStringLiteral("#2"), QStringLiteral("f.png"), QStringLiteral("--at=2000-01-01T00:00:00")}
         << QStringLiteral("x\\ty20240712.png\n");
+    QTest::newRow("paths made clean: trailing slash, last component \".\"")
+        << QStringList {QStringLiteral("写真"), QStringLiteral("/tmp/some dir/"), QStringLiteral("x/y.d/."),
+                        QStringLiteral("--at=2024-01-02T00:00:00")}
+        << QStringLiteral("some dir_20240102\ny_20240102.d\n");
     QTest::newRow("third pattern by number")
         << QStringList {QStringLiteral("#3"), QStringLiteral("--"), QStringLiteral("--a.b")}
         << QStringLiteral("dup.b\n");
@@ -145,6 +151,24 @@ void TestCliListPreview::failures()
     QCOMPARE(run.ExitCode, exitCode);
     QCOMPARE(run.Out, QString());
     QVERIFY2(run.Err.contains(err), qPrintable(run.Err));
+}
+
+// Both take a relative PATH from the working folder and clean it before composing.
+void TestCliListPreview::previewAgreesWithDryRun()
+{
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("some dir.d"))));
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    for (const QString& path : {QStringLiteral("some dir.d/"), QStringLiteral("./x/../some dir.d//")}) {
+        const QStringList arguments {m_project, QStringLiteral("写真"), path,
+                                     QStringLiteral("--at=2024-01-02T00:00:00")};
+        const TRun preview = RunCli(QStringList {QStringLiteral("preview")} + arguments);
+        const TRun dryRun = RunCli(QStringList {QStringLiteral("rename"), QStringLiteral("--dry-run")} + arguments);
+        QCOMPARE(preview.Out, QStringLiteral("some dir_20240102.d\n"));
+        QCOMPARE(dryRun.Out,
+                 m_dir.filePath(QStringLiteral("some dir.d")) + u'\t'
+                     + m_dir.filePath(QStringLiteral("some dir_20240102.d")) + u'\n');
+    }
+    QDir::setCurrent(QDir::rootPath());
 }
 
 void TestCliListPreview::schemaWarningGoesToStandardErrorAndGoesOn()
