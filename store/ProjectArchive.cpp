@@ -110,6 +110,9 @@ TReader::TReader(QByteArray bytes)
     if (!m_zip)
         Fail(QStringLiteral("the archive cannot be opened"), &guard.Error);
     source.release(); // the archive owns it now
+    // Every lookup by name walks all entries.
+    if (zip_get_num_entries(m_zip, 0) > MaxEntryCount)
+        Fail(QStringLiteral("the archive has more than %1 entries").arg(MaxEntryCount));
 }
 
 TReader::~TReader()
@@ -117,7 +120,7 @@ TReader::~TReader()
     zip_discard(m_zip);
 }
 
-QByteArray TReader::ReadEntry(const QString& name) const
+QByteArray TReader::ReadEntry(const QString& name, qint64 maxSize) const
 {
     const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0)
@@ -133,8 +136,8 @@ QByteArray TReader::ReadEntry(const QString& name) const
         Fail(QStringLiteral("unsupported compression method in ") + name);
     if (stat.encryption_method != ZIP_EM_NONE)
         Fail(QStringLiteral("encrypted entry ") + name);
-    if (stat.size > zip_uint64_t(MaxEntrySize))
-        Fail(QStringLiteral("an entry is larger than %1 bytes: %2").arg(MaxEntrySize).arg(name));
+    if (stat.size > zip_uint64_t(maxSize))
+        Fail(QStringLiteral("an entry is larger than %1 bytes: %2").arg(maxSize).arg(name));
 
     FilePtr file(zip_fopen_index(m_zip, zip_uint64_t(index), 0));
     if (!file)

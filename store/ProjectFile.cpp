@@ -29,8 +29,11 @@ const QString PatternsEntry = QStringLiteral("PatternsTable.xml");
 const QString VersionName = QStringLiteral("Tarvolin Version");
 const QString SchemaName = QStringLiteral("Schema Version");
 
-// No sound project file comes near this; the whole file is held in memory while it loads.
-constexpr qint64 MaxFileSize = 4 * ProjectArchive::MaxEntrySize;
+// No sound project file comes near this (the largest foreseen takes 0.7 MB); the whole file
+// is held in memory while it loads.
+constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+// The header has two short lines; every line becomes a string of its own.
+constexpr qint64 MaxInformationSize = 64 * 1024;
 
 QString VersionText(const TExeVersion& version)
 {
@@ -121,14 +124,6 @@ QByteArray WriteTableDocument(const QString& tableName, QSqlQuery& query)
     TableDocument::Write(query, tableName, &buffer);
     query.finish();
     return buffer.data();
-}
-
-TTableDocument ReadTableDocument(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return TableDocument::Read(&buffer);
 }
 
 // How a loader binds one column: integers NULL → 0, Name NULL → empty text, Data NULL stays NULL.
@@ -240,13 +235,16 @@ QByteArray ReadWholeFile(const QString& fileName)
     return std::move(file.Bytes);
 }
 
-// Reads one table entry and inserts its rows; a failure names the entry it happened in.
+// Reads one table entry and inserts its rows; a failure names the entry it happened in. The
+// documents of one file share one bound of cells, which cellsLeft carries from one to the next.
 void LoadTable(QSqlDatabase database, const ProjectArchive::TReader& archive, const QString& entry,
-               void (*insertRows)(QSqlDatabase, const TTableDocument&))
+               void (*insertRows)(QSqlDatabase, const TTableDocument&), qint64& cellsLeft)
 {
     const QByteArray bytes = archive.ReadEntry(entry);
     try {
-        insertRows(database, ReadTableDocument(bytes));
+        const TTableDocument document = TableDocument::Read(bytes, cellsLeft);
+        cellsLeft -= document.Cells();
+        insertRows(database, document);
     } catch (const StoreError& failure) {
         throw StoreError(entry + QStringLiteral(": ") + failure.Message);
     }
@@ -297,13 +295,14 @@ bool TDataBase::LoadFromFile(const QString& FileName, QString* failureReason)
     bool loaded = false;
     try {
         const ProjectArchive::TReader archive(ReadWholeFile(FileName));
-        const QStringList information = SplitLines(DecodeText(archive.ReadEntry(InformationEntry)));
+        const QStringList information = SplitLines(DecodeText(archive.ReadEntry(InformationEntry, MaxInformationSize)));
         if (SchemaVersionOf(information) > ProjectFile::SchemaVersion)
             ShowInformation(SchemaWarning(FileName, information));
         const QSqlDatabase database = Connection();
-        LoadTable(database, archive, VariablesEntry, InsertVariablesRows);
-        LoadTable(database, archive, RenamesEntry, InsertRenamesRows);
-        LoadTable(database, archive, PatternsEntry, InsertPatternsRows);
+        qint64 cellsLeft = TableDocument::MaxCells;
+        LoadTable(database, archive, VariablesEntry, InsertVariablesRows, cellsLeft);
+        LoadTable(database, archive, RenamesEntry, InsertRenamesRows, cellsLeft);
+        LoadTable(database, archive, PatternsEntry, InsertPatternsRows, cellsLeft);
         loaded = true;
     } catch (...) {
         // Whatever went wrong, the user learns only that the file could not be handled; the

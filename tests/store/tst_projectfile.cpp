@@ -340,9 +340,9 @@ void TestProjectFile::loads_data()
     QTest::newRow("unsupported method") << with(3, [](FixtureEntry& entry) { entry.Method = 12; })
                                         << "3/2/0 failed: unsupported compression method in PatternsTable.xml"
                                         << failed;
-    QTest::newRow("declared size over the cap")
-        << with(0, [](FixtureEntry& entry) { entry.Size = 300 * 1024 * 1024; })
-        << "0/0/0 failed: an entry is larger than 268435456 bytes: Information.dat" << failed;
+    QTest::newRow("declared size one byte over the bound")
+        << with(2, [](FixtureEntry& entry) { entry.Size = 32 * 1024 * 1024 + 1; })
+        << "3/0/0 failed: an entry is larger than 33554432 bytes: RenamesTable.xml" << failed;
     QTest::newRow("inflates beyond its declared size")
         << with(1,
                 [](FixtureEntry& entry) {
@@ -350,6 +350,38 @@ void TestProjectFile::loads_data()
                     entry.Size = 10;
                 })
         << "0/0/0 failed: an entry inflates beyond its declared size: VariavlesTable.xml" << failed;
+    // Generated bombs: small files that would inflate or parse into far more than they hold.
+    auto deflated = [&](int index, const QByteArray& data) {
+        return with(index, [&](FixtureEntry& entry) {
+            entry.Data = data;
+            entry.Method = 8;
+        });
+    };
+    const QByteArray document = sample[1].Data;
+    const qsizetype rowList = document.indexOf("<RowList>") + 9;
+    QTest::newRow("entry inflating to 33 MiB")
+        << deflated(1, QByteArray(33 * 1024 * 1024, '0'))
+        << "0/0/0 failed: an entry is larger than 33554432 bytes: VariavlesTable.xml" << failed;
+    QTest::newRow("one value of 31 MiB within the entry bound")
+        << deflated(1,
+                    QByteArray(document).insert(rowList,
+                                                "<Row><Original><Data><![CDATA[" + QByteArray(31 * 1024 * 1024, '0')
+                                                    + "]]></Data></Original></Row>"))
+        << "0/0/0 failed: VariavlesTable.xml: Table document: a text or tag longer than 1048576 bytes" << failed;
+    QTest::newRow("rows beyond the bound")
+        << deflated(1, QByteArray(document).insert(rowList, QByteArray("<Row/>").repeated(250001)))
+        << "0/0/0 failed: VariavlesTable.xml: Table document: more than 1500000 rows and values" << failed;
+    QTest::newRow("header of a million lines")
+        << deflated(0, QByteArray(1024 * 1024, '\n'))
+        << "0/0/0 failed: an entry is larger than 65536 bytes: Information.dat" << failed;
+    QTest::newRow("more entries than the bound") <<
+        [&] {
+            QList<FixtureEntry> entries = sample;
+            for (int i = 0; i < 61; ++i)
+                entries << FixtureEntry {"extra" + QByteArray::number(i), {}};
+            return Zip(entries);
+        }() << "0/0/0 failed: the archive has more than 64 entries"
+                                                 << failed;
     QTest::newRow("bad schema number") << header("Schema Version=1a\r\n")
                                        << "0/0/0 failed: schema version is not a number: 1a" << failed;
     QTest::newRow("broken XML") << with(2, [](FixtureEntry& entry) { entry.Data.chop(8); })
