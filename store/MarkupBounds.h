@@ -7,8 +7,9 @@
 // earlier ones of its element, so a small document of deeply nested or attribute-laden tags
 // would cost it gigabytes or minutes; and it holds each text or tag whole, decoded to twice
 // its bytes. The markup is measured on the bytes before they are parsed. Real documents nest
-// 8 deep, have at most 12 attributes in a tag, and texts of a few hundred bytes; the longest
-// text a document may hold (TableDocument::MaxTextLength) takes 256 KiB.
+// 8 deep and have texts of a few hundred bytes; a column's tag may carry 45 attributes and a
+// row's values one per integer column (at most TableDocument::MaxColumns); the longest text
+// a document may hold (TableDocument::MaxTextLength) takes 256 KiB.
 namespace MarkupBounds {
 
 constexpr int MaxDepth = 32;

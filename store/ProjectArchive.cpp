@@ -105,7 +105,7 @@ TReader::TReader(QByteArray bytes)
     ErrorGuard guard;
     SourcePtr source(zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &guard.Error));
     if (!source)
-        Fail(QStringLiteral("The archive cannot be opened"), &guard.Error);
+        Fail(QStringLiteral("the archive cannot be opened"), &guard.Error);
     m_zip = zip_open_from_source(source.get(), ZIP_RDONLY, &guard.Error);
     if (!m_zip)
         Fail(QStringLiteral("the archive cannot be opened"), &guard.Error);
