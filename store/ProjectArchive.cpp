@@ -106,13 +106,14 @@ TReader::TReader(QByteArray bytes)
     SourcePtr source(zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &guard.Error));
     if (!source)
         Fail(QStringLiteral("the archive cannot be opened"), &guard.Error);
-    m_zip = zip_open_from_source(source.get(), ZIP_RDONLY, &guard.Error);
-    if (!m_zip)
+    ArchivePtr archive(zip_open_from_source(source.get(), ZIP_RDONLY, &guard.Error));
+    if (!archive)
         Fail(QStringLiteral("the archive cannot be opened"), &guard.Error);
     source.release(); // the archive owns it now
     // Every lookup by name walks all entries.
-    if (zip_get_num_entries(m_zip, 0) > MaxEntryCount)
+    if (zip_get_num_entries(archive.get(), 0) > MaxEntryCount)
         Fail(QStringLiteral("the archive has more than %1 entries").arg(MaxEntryCount));
+    m_zip = archive.release(); // from here the destructor discards it
 }
 
 TReader::~TReader()
