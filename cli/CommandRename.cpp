@@ -3,10 +3,10 @@
 #include "CliCommon.h"
 #include "Commands.h"
 #include "DropRename.h"
-#include "SystemPath.h"
+#include "ItemPaths.h"
+#include "SafeRename.h"
 #include "UnitData.h"
 
-#include <QDir>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -56,15 +56,22 @@ int RunRename(const QStringList& arguments)
     // Without a call-out every rename goes on, and no confirmation text is built.
     const TRenameConfirm confirm = asking ? TRenameConfirm(AskOnTerminal) : TRenameConfirm();
     const TRenameMode mode = dryRun ? TRenameMode::DryRun : TRenameMode::Move;
-    const QDir workingFolder(SystemPath::CurrentFolder());
     bool allRenamed = true;
     for (const QString& path : options.Positional) {
-        store.SourceFileName = QDir::cleanPath(workingFolder.absoluteFilePath(path));
+        if (const QString refusal = Cli::RenameRefusal(path); !refusal.isEmpty()) {
+            allRenamed = false;
+            Cli::PrintError(refusal);
+            continue;
+        }
+        store.SourceFileName = Cli::ItemPath(path);
         try {
-            const TRenameResult result = RenameDropped(rId, confirm, mode);
+            TRenameResult result = RenameDropped(rId, confirm, mode);
+            // A dry run meets what the move itself would refuse before it is tried.
+            if (dryRun)
+                result.Reason = SafeRename::NameLengthRefusal(result.Target);
             if (!result.Confirmed) {
                 allRenamed = false;
-            } else if (result.Moved || dryRun) {
+            } else if (result.Moved || (dryRun && result.Reason.isEmpty())) {
                 Cli::Write(stdout, Cli::Record({store.SourceFileName, result.Target}));
             } else {
                 allRenamed = false;
