@@ -2,6 +2,7 @@
 # gives tarvolin_<version>_<arch>.deb with the files `cmake --install` puts under /usr.
 
 # Debian wants the package's own documentation folder: the copyright file and the changelog.
+find_program(GZIP_PROGRAM gzip REQUIRED)
 set(package_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tarvolin)
 set(package_changelog ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(OUTPUT ${package_changelog}
@@ -20,7 +21,6 @@ set(CPACK_PACKAGE_NAME tarvolin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_CONTACT "Tarvolin developers")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
