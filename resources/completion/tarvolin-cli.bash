@@ -1,5 +1,5 @@
 # bash completion for tarvolin-cli: commands, options, .tvx files for PROJECT, the project's
-# pattern names for PATTERN, and files and folders for PATH.
+# pattern names for PATTERN, and files and folders for PATH and LOG.
 
 # The word as the shell will pass it: a leading ~/ expanded, quotes and backslashes removed.
 # Simple on purpose: nothing typed on the line is ever evaluated.
@@ -42,7 +42,7 @@ _tarvolin_cli()
     local cur=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W 'list preview rename --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'list preview rename undo --help --version' -- "$cur")
         return
     fi
 
@@ -51,6 +51,7 @@ _tarvolin_cli()
     list) options='--help --version' ;;
     preview) options='--at --help --version' ;;
     rename) options='--yes --dry-run --save --at --help --version' ;;
+    undo) options='--yes --dry-run --help --version' ;;
     *) return ;;
     esac
 
@@ -81,13 +82,17 @@ _tarvolin_cli()
         fi
     fi
 
-    case ${#positional[@]} in
-    0)
+    case $command:${#positional[@]} in
+    undo:0)
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        ;;
+    undo:* | list:[1-9]*) ;;
+    *:0)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -d -- "$cur"; compgen -f -X '!*.[tT][vV][xX]' -- "$cur")
         ;;
-    1)
-        [[ $command == list ]] && return
+    *:1)
         local project typed name
         project=$(_tarvolin_cli_unquote "${positional[0]}")
         typed=$(_tarvolin_cli_unquote "$cur")
@@ -96,7 +101,6 @@ _tarvolin_cli()
         done < <(_tarvolin_cli_patterns "$1" "$project")
         ;;
     *)
-        [[ $command == list ]] && return
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         ;;
