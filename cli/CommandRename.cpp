@@ -67,6 +67,9 @@ int RunRename(const QStringList& arguments)
         }
         sources << Cli::ItemPath(path);
     }
+    // Every path was refused: there is nothing to ask about.
+    if (sources.isEmpty())
+        return 1;
 
     // Each outcome is written as soon as it is known: the lines of the items already moved
     // are out even when the batch does not end.
