@@ -7,6 +7,8 @@
 #include "UnitData.h"
 #include "ValueText.h"
 
+#include <algorithm>
+
 namespace Cli {
 
 const QString Usage = QStringLiteral(
@@ -38,8 +40,13 @@ QString EscapeField(const QVariant& value)
 {
     if (value.isNull())
         return {};
+    const QString plain = value.toString();
+    // Most fields hold nothing to escape; a renaming batch prints thousands of them.
+    if (std::none_of(plain.cbegin(), plain.cend(),
+                     [](QChar c) { return c == u'\\' || c == u'\t' || c == u'\r' || c == u'\n'; }))
+        return plain;
     QString text;
-    for (const QChar c : value.toString()) {
+    for (const QChar c : plain) {
         switch (c.unicode()) {
         case u'\\':
             text += QStringLiteral("\\\\");
@@ -62,10 +69,13 @@ QString EscapeField(const QVariant& value)
 
 QString Record(const QVariantList& fields)
 {
-    QStringList escaped;
-    for (const QVariant& field : fields)
-        escaped << EscapeField(field);
-    return escaped.join(u'\t') + u'\n';
+    QString record;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            record += u'\t';
+        record += EscapeField(fields[i]);
+    }
+    return record += u'\n';
 }
 
 QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandFlags, TOptions& options)

@@ -1,14 +1,15 @@
-// tarvolin-cli rename: renames each PATH in place after one pattern, as a drop on the
-// pattern would, asking on the terminal unless told --yes.
+// tarvolin-cli rename: renames the PATHs in place after one pattern, as one batch in the order
+// given: every new name is composed first, then one question on the terminal covers them all
+// unless told --yes.
+#include "BatchRename.h"
 #include "CliCommon.h"
 #include "Commands.h"
-#include "DropRename.h"
 #include "ItemPaths.h"
 #include "SafeRename.h"
+#include "TerminalQuestion.h"
 #include "UnitData.h"
 
 #include <iostream>
-#include <string>
 #include <unistd.h>
 
 namespace {
@@ -17,16 +18,18 @@ const QString YesFlag = QStringLiteral("--yes");
 const QString DryRunFlag = QStringLiteral("--dry-run");
 const QString SaveFlag = QStringLiteral("--save");
 
-// The confirmation goes to standard error and the answer comes from the terminal, so that
-// standard output carries nothing but the renames.
-bool AskOnTerminal(const QString& text)
+// One question for the whole batch: the table of old and new paths, asked on the terminal.
+bool AskOnTerminal(const TBatchPlan& plan)
 {
-    Cli::Write(stderr, text + QStringLiteral("\nRename? [y/N] "));
-    std::fflush(stderr);
-    std::string answer;
-    if (!std::getline(std::cin, answer))
-        return false;
-    return answer == "y" || answer == "Y" || answer == "yes";
+    QStringList lines;
+    bool numbered = false;
+    for (const TBatchItem& item : plan.Items) {
+        lines << item.Source + QStringLiteral(" -> ") + item.Target;
+        numbered = numbered || item.Numbered;
+    }
+    if (numbered)
+        lines << QStringLiteral("A number in brackets was added where the name is taken.");
+    return Cli::AskYesNo(lines.join(u'\n'), QStringLiteral("Rename?"), std::cin);
 }
 
 } // namespace
@@ -53,34 +56,41 @@ int RunRename(const QStringList& arguments)
     if (rId < 0)
         return 2;
 
-    // Without a call-out every rename goes on, and no confirmation text is built.
-    const TRenameConfirm confirm = asking ? TRenameConfirm(AskOnTerminal) : TRenameConfirm();
-    const TRenameMode mode = dryRun ? TRenameMode::DryRun : TRenameMode::Move;
     bool allRenamed = true;
+    QStringList sources;
+    sources.reserve(options.Positional.size());
     for (const QString& path : options.Positional) {
         if (const QString refusal = Cli::RenameRefusal(path); !refusal.isEmpty()) {
             allRenamed = false;
             Cli::PrintError(refusal);
             continue;
         }
-        store.SourceFileName = Cli::ItemPath(path);
-        try {
-            TRenameResult result = RenameDropped(rId, confirm, mode);
-            // A dry run meets what the move itself would refuse before it is tried.
-            if (dryRun)
-                result.Reason = SafeRename::NameLengthRefusal(result.Target);
-            if (!result.Confirmed) {
-                allRenamed = false;
-            } else if (result.Moved || (dryRun && result.Reason.isEmpty())) {
-                Cli::Write(stdout, Cli::Record({store.SourceFileName, result.Target}));
-            } else {
-                allRenamed = false;
-                Cli::PrintError(store.SourceFileName + QStringLiteral(": ") + result.Reason);
-            }
-        } catch (const StoreError& failure) {
+        sources << Cli::ItemPath(path);
+    }
+    // Every path was refused: there is nothing to ask about.
+    if (sources.isEmpty())
+        return 1;
+
+    // Each outcome is written as soon as it is known: the lines of the items already moved
+    // are out even when the batch does not end.
+    const TBatchReport report = [&](const TBatchOutcome& item) {
+        // A dry run meets what the move itself would refuse before it is tried.
+        const QString reason = dryRun ? SafeRename::NameLengthRefusal(item.Target) : item.Reason;
+        if (item.Moved || (dryRun && reason.isEmpty())) {
+            Cli::Write(stdout, Cli::Record({item.Source, item.Target}));
+        } else {
             allRenamed = false;
-            Cli::PrintError(store.SourceFileName + QStringLiteral(": ") + failure.Message);
+            Cli::PrintError(item.Source + QStringLiteral(": ") + reason);
         }
+    };
+    try {
+        const TBatchPlan plan = PlanBatch(rId, sources, options.At.value_or(QDateTime()));
+        if (asking && !AskOnTerminal(plan))
+            return 1;
+        RunBatch(plan, dryRun ? TRenameMode::DryRun : TRenameMode::Move, {}, report);
+    } catch (const StoreError& failure) {
+        Cli::PrintError(failure.Message);
+        return 1;
     }
 
     // The counters advanced; saving lets the next run continue the numbering.

@@ -1,0 +1,60 @@
+#include "PatternComposer.h"
+
+#include "FormatText.h"
+#include "PathPieces.h"
+#include "ValueText.h"
+
+namespace {
+
+constexpr int SourceNameType = 1;
+constexpr int CounterType = 5;
+
+} // namespace
+
+TPatternComposer::TPatternComposer(TDataBase& store, int rId, const QDateTime& moment)
+{
+    for (const TDataBase::TPatternPart& part : store.ReadPatternParts(rId)) {
+        if (part.Type == SourceNameType) {
+            m_pieces.push_back({TPiece::TKind::SourceName, {}, 0});
+        } else if (part.Type == CounterType && part.vId != 0) {
+            const qint32 start = ValueText::ReadInteger(part.Data);
+            // Composed once now so that a format that does not fit fails where the first name would.
+            FormatText::FormatNumber(part.Format, start);
+            m_pieces.push_back({TPiece::TKind::Counter, part.Format, start});
+        } else {
+            const QString text = TDataBase::ComposePart(part.Type, part.Format, part.Data, {}, moment);
+            if (!m_pieces.empty() && m_pieces.back().Kind == TPiece::TKind::Text)
+                m_pieces.back().Text += text;
+            else
+                m_pieces.push_back({TPiece::TKind::Text, text, 0});
+        }
+    }
+    for (const TPiece& piece : m_pieces)
+        m_textSize += piece.Text.size();
+    m_counters = store.ReadPatternCounters(rId);
+}
+
+QString TPatternComposer::Compose(const QString& sourcePath, quint32 step) const
+{
+    // The source's name is split once for all its pieces; a name holds no folder separator, so
+    // its extension is the path's.
+    const QString sourceName = PathPieces::Name(sourcePath);
+    const QString extension = PathPieces::Extension(sourceName);
+    const QStringView baseName = QStringView(sourceName).chopped(extension.size());
+    QString name;
+    name.reserve(m_textSize + sourceName.size() + 16);
+    for (const TPiece& piece : m_pieces) {
+        switch (piece.Kind) {
+        case TPiece::TKind::Text:
+            name += piece.Text;
+            break;
+        case TPiece::TKind::SourceName:
+            name += baseName;
+            break;
+        case TPiece::TKind::Counter:
+            name += FormatText::FormatNumber(piece.Text, TDataBase::CounterAdvanced(piece.Start, step));
+            break;
+        }
+    }
+    return name += extension;
+}
