@@ -1,6 +1,12 @@
 // Items dragged in from the desktop: marking the pattern under the pointer, scrolling the
 // list, and the rename or open on release.
+#include "BatchConfirmDialog.h"
+#include "BatchProgressDialog.h"
+#include "BatchRename.h"
+#include "BatchTexts.h"
 #include "DropRename.h"
+#include "DropTarget.h"
+#include "FileManagerOrder.h"
 #include "ItemList.h"
 #include "ListDrag.h"
 #include "MessageBox.h"
@@ -8,6 +14,8 @@
 #include "SystemPath.h"
 #include "UnitData.h"
 #include "UnitMain.h"
+
+#include <memory>
 
 void TFormMain::SetControlListIndex(const QPoint& pt)
 {
@@ -30,6 +38,11 @@ void TFormMain::SetControlListIndex(const QPoint& pt)
 void TFormMain::FileDrop()
 {
     ResetDrag();
+    const QStringList items = DropTarget->Items();
+    if (items.size() > 1) {
+        RenameSeveralDropped(items);
+        return;
+    }
     const QString source = DataBase->SourceFileName;
     if (PathPieces::Extension(source).compare(QStringLiteral(".tvx"), Qt::CaseInsensitive) == 0) {
         OpenDialog.FileName = source;
@@ -54,4 +67,26 @@ void TFormMain::FileDrop()
         ShowInformation(this,
                         QStringLiteral("「%1」の名前を変更できませんでした。\n%2")
                             .arg(SystemPath::ForDisplay(PathPieces::Name(source)), result.Reason));
+}
+
+void TFormMain::RenameSeveralDropped(const QStringList& items)
+{
+    // Several items are always renamed, a project file among them too.
+    if (DropIndex == -1)
+        return;
+    ControlListPatterns->SetSelectedIndex(DropIndex);
+    ControlListPatterns->viewport()->repaint();
+
+    const TBatchPlan plan = PlanBatch(SelectedRenameId, InFileManagerOrder(items));
+    if (!ConfirmBatch(this, plan))
+        return;
+    std::unique_ptr<TBatchProgressDialog> progress;
+    if (static_cast<int>(plan.Items.size()) > TBatchProgressDialog::ShownAbove)
+        progress = std::make_unique<TBatchProgressDialog>(this, static_cast<int>(plan.Items.size()));
+    const TBatchResult result = RunBatch(plan, TRenameMode::Move, progress ? progress->Callback() : TBatchProgress());
+    progress.reset();
+    RefreshLists();
+    const QString failures = GetBatchFailureText(result);
+    if (!failures.isEmpty())
+        ShowInformation(this, failures);
 }
