@@ -16,9 +16,15 @@
 
 namespace {
 
+struct TSeamAnswer
+{
+    bool Ok;
+    std::function<void()> WhileShown;
+};
+
 struct TSeamState
 {
-    QList<bool> Answers;
+    QList<TSeamAnswer> Answers;
     QList<TShownBatchConfirm> Shown;
 };
 
@@ -128,16 +134,19 @@ bool ConfirmBatch(QWidget* window, const TBatchPlan& plan)
     TSeamState& seam = Seam();
     if (!seam.Answers.isEmpty()) {
         seam.Shown << Record(window, dialog);
-        return seam.Answers.takeFirst();
+        const TSeamAnswer answer = seam.Answers.takeFirst();
+        if (answer.WhileShown)
+            answer.WhileShown();
+        return answer.Ok;
     }
     return dialog.exec() == QDialog::Accepted;
 }
 
 namespace BatchConfirmSeam {
 
-void PushAnswer(bool ok)
+void PushAnswer(bool ok, std::function<void()> whileShown)
 {
-    Seam().Answers.append(ok);
+    Seam().Answers.append({ok, std::move(whileShown)});
 }
 
 const QList<TShownBatchConfirm>& Shown()

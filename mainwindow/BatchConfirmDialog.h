@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -62,7 +63,8 @@ struct TShownBatchConfirm
 };
 
 namespace BatchConfirmSeam {
-void PushAnswer(bool ok);
+// whileShown runs before the answer, as if something happened while the user read the table.
+void PushAnswer(bool ok, std::function<void()> whileShown = {});
 // Everything answered through the seam since the last Clear, oldest first.
 const QList<TShownBatchConfirm>& Shown();
 // Drops queued answers and the record.
