@@ -7,7 +7,8 @@
 #include "UnitData.h"
 #include "ValueText.h"
 
-#include <vector>
+#include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -20,15 +21,16 @@ struct FinishOnExit
 
 } // namespace
 
-QString TDataBase::StringFromType(int TypeCode, const QString& FormatStr, const QString& Data) const
+QString TDataBase::ComposePart(int TypeCode, const QString& FormatStr, const QString& Data,
+                               const QString& sourceFileName, const QDateTime& dateTime)
 {
     switch (TypeCode) {
     case 1:
-        return PathPieces::NameWithoutExtension(SourceFileName);
+        return PathPieces::NameWithoutExtension(sourceFileName);
     case 2:
         return FormatText::FormatText(FormatStr, Data);
     case 3:
-        return FormatText::FormatDateTime(FormatStr, Data.isEmpty() ? DateTime : ValueText::ReadDateTime(Data));
+        return FormatText::FormatDateTime(FormatStr, Data.isEmpty() ? dateTime : ValueText::ReadDateTime(Data));
     case 4:
     case 5:
         return FormatText::FormatNumber(FormatStr, ValueText::ReadInteger(Data));
@@ -37,49 +39,79 @@ QString TDataBase::StringFromType(int TypeCode, const QString& FormatStr, const 
     }
 }
 
+QString TDataBase::StringFromType(int TypeCode, const QString& FormatStr, const QString& Data) const
+{
+    return ComposePart(TypeCode, FormatStr, Data, SourceFileName, DateTime);
+}
+
+std::vector<TDataBase::TPatternPart> TDataBase::ReadPatternParts(int rId)
+{
+    std::vector<TPatternPart> parts;
+    m_patterns.bindValue(QStringLiteral(":rId"), rId);
+    ExecOrThrow(m_patterns);
+    const FinishOnExit finish {m_patterns};
+    while (m_patterns.next()) {
+        parts.push_back({m_patterns.value(0).toInt(), m_patterns.value(1).toString(), m_patterns.value(2).toString(),
+                         m_patterns.value(3).toInt()});
+    }
+    return parts;
+}
+
+QString TDataBase::ReadPatternName(int rId)
+{
+    QSqlQuery query(Connection());
+    query.prepare(QStringLiteral("SELECT Name FROM RenamesTable WHERE rId = :rId"));
+    query.bindValue(QStringLiteral(":rId"), rId);
+    ExecOrThrow(query);
+    return query.next() ? query.value(0).toString() : QString();
+}
+
 QString TDataBase::GetPatternSample(int rId)
 {
     QString result;
-    m_patterns.bindValue(QStringLiteral(":rId"), rId);
-    ExecOrThrow(m_patterns);
-    // The query is finished on every way out, also when a value cannot be read.
-    const FinishOnExit finish {m_patterns};
-    while (m_patterns.next()) {
-        const int type = m_patterns.value(0).toInt();
-        result += StringFromType(type, m_patterns.value(1).toString(), m_patterns.value(2).toString());
-    }
+    for (const TPatternPart& part : ReadPatternParts(rId))
+        result += StringFromType(part.Type, part.Format, part.Data);
     return result + PathPieces::Extension(SourceFileName);
+}
+
+std::vector<TDataBase::TCounterValue> TDataBase::ReadPatternCounters(int rId)
+{
+    std::vector<TCounterValue> counters;
+    m_patternCounters.bindValue(QStringLiteral(":rId"), rId);
+    ExecOrThrow(m_patternCounters);
+    // An open SELECT would lock the table the updates write.
+    const FinishOnExit finish {m_patternCounters};
+    while (m_patternCounters.next()) {
+        const int vId = m_patternCounters.value(0).toInt();
+        // A counter linked twice stands at one value and advances once.
+        if (std::none_of(counters.begin(), counters.end(), [vId](const TCounterValue& c) { return c.vId == vId; }))
+            counters.push_back({vId, ValueText::ReadInteger(m_patternCounters.value(1).toString())});
+    }
+    return counters;
+}
+
+qint32 TDataBase::CounterAdvanced(qint32 value, quint32 steps)
+{
+    return static_cast<qint32>(static_cast<quint32>(value) + steps);
+}
+
+void TDataBase::AdvanceCounters(const std::vector<TCounterValue>& counters, quint32 steps)
+{
+    if (steps == 0)
+        return;
+    for (const TCounterValue& counter : counters) {
+        m_advanceCounter.bindValue(QStringLiteral(":Data"), CounterAdvanced(counter.Value, steps));
+        m_advanceCounter.bindValue(QStringLiteral(":vId"), counter.vId);
+        ExecOrThrow(m_advanceCounter);
+        Modified = true;
+    }
 }
 
 QString TDataBase::GetPattern(int rId)
 {
     DateTime = Clock::Now();
     const QString result = GetPatternSample(rId);
-
-    // Every counter is read before the first write: a counter linked twice advances once.
-    struct Counter
-    {
-        int vId;
-        qint32 value;
-    };
-    std::vector<Counter> counters;
-    {
-        m_patternCounters.bindValue(QStringLiteral(":rId"), rId);
-        ExecOrThrow(m_patternCounters);
-        // An open SELECT would lock the table the updates write.
-        const FinishOnExit finish {m_patternCounters};
-        while (m_patternCounters.next()) {
-            counters.push_back(
-                {m_patternCounters.value(0).toInt(), ValueText::ReadInteger(m_patternCounters.value(1).toString())});
-        }
-    }
-    for (const Counter& counter : counters) {
-        // The value is a signed 32-bit integer that wraps past its largest value.
-        const auto next = static_cast<qint32>(static_cast<quint32>(counter.value) + 1u);
-        m_advanceCounter.bindValue(QStringLiteral(":Data"), next);
-        m_advanceCounter.bindValue(QStringLiteral(":vId"), counter.vId);
-        ExecOrThrow(m_advanceCounter);
-        Modified = true;
-    }
+    // Every counter is read before the first write.
+    AdvanceCounters(ReadPatternCounters(rId), 1);
     return result;
 }

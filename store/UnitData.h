@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <functional>
+#include <vector>
 
 // The rename store: one private in-memory SQLite database with the user's patterns and
 // variables, the fixed catalogues, the standing queries the windows show, and the run-time
@@ -43,6 +44,35 @@ public:
     QString StringFromType(int TypeCode, const QString& FormatStr, const QString& Data) const;
     QString GetPatternSample(int rId);
     QString GetPattern(int rId);
+    // One value composed for the item at sourceFileName, with dateTime as the run-time date and time.
+    static QString ComposePart(int TypeCode, const QString& FormatStr, const QString& Data,
+                               const QString& sourceFileName, const QDateTime& dateTime);
+
+    // A pattern's effective part as composition reads it; vId is the linked variable, 0 for none.
+    struct TPatternPart
+    {
+        int Type = 0;
+        QString Format;
+        QString Data;
+        int vId = 0;
+    };
+    std::vector<TPatternPart> ReadPatternParts(int rId);
+    // The pattern's name; empty when there is no such pattern.
+    QString ReadPatternName(int rId);
+
+    // A counter a pattern links, with the value it stands at.
+    struct TCounterValue
+    {
+        int vId = 0;
+        qint32 Value = 0;
+    };
+    // Each counter the pattern links once, however many of its parts link it.
+    std::vector<TCounterValue> ReadPatternCounters(int rId);
+    // Sets each counter to its value advanced `steps` times, wrapping past the largest value;
+    // Modified when any was written.
+    void AdvanceCounters(const std::vector<TCounterValue>& counters, quint32 steps);
+    // A counter's value after `steps` advances: a signed 32-bit integer that wraps.
+    static qint32 CounterAdvanced(qint32 value, quint32 steps);
 
     // Maintenance of patterns and variables. PatternDelete and the reorders refresh the lists;
     // the others leave that to the caller.

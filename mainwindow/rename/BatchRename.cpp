@@ -1,40 +1,97 @@
 #include "BatchRename.h"
 
+#include "Clock.h"
+#include "FreeTarget.h"
 #include "PathPieces.h"
-#include "SafeRename.h"
-#include "UnitData.h"
+#include "PatternComposer.h"
+
+#include <QSet>
+
+namespace {
+
+// The targets of a plan, for the names a run must not take from items still to come.
+QSet<QString> PlannedTargets(const TBatchPlan& plan)
+{
+    QSet<QString> targets;
+    targets.reserve(static_cast<qsizetype>(plan.Items.size()));
+    for (const TBatchItem& item : plan.Items)
+        targets.insert(item.Target);
+    return targets;
+}
+
+} // namespace
 
 TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
 {
     TBatchPlan plan;
     plan.PatternId = rId;
-    plan.Moment = at.isValid() ? at : DataBase->DateTime;
-    const QString savedSource = DataBase->SourceFileName;
+    plan.PatternName = DataBase->ReadPatternName(rId);
+    plan.Moment = at.isValid() ? at : Clock::Now();
+    const TPatternComposer composer(*DataBase, rId, plan.Moment);
+    plan.Counters = composer.Counters();
+
+    // A name planned for an earlier item is taken for the later ones, as if it stood on disk.
+    QSet<QString> planned;
+    planned.reserve(sources.size());
+    const TAlsoTaken plannedEarlier = [&planned](const QString& path) { return planned.contains(path); };
+    plan.Items.reserve(static_cast<size_t>(sources.size()));
+    quint32 step = 0;
     for (const QString& source : sources) {
-        DataBase->SourceFileName = source;
-        const QString name = DataBase->GetPatternSample(rId);
-        plan.Items.push_back({source, PathPieces::ParentPath(source) + name, false});
+        const QString composed = composer.Compose(source, step++);
+        CheckComposedName(composed);
+        const TTargetName name {PathPieces::Folder(source), PathPieces::NameWithoutExtension(composed),
+                                PathPieces::Extension(composed)};
+        const TFreeTarget target = FindFreeTarget(name, 0, plannedEarlier);
+        planned.insert(target.Path);
+        plan.Items.push_back({source, target.Path, target.Count > 0, name.Base, name.Extension, target.Count});
     }
-    DataBase->SourceFileName = savedSource;
     return plan;
 }
 
-TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress)
+namespace {
+
+// Moves (or, dry, only reports) the items in plan order until the progress says stop.
+void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress, TBatchResult& result)
 {
-    TBatchResult result;
     const int total = static_cast<int>(plan.Items.size());
+    // Built only when a target was taken meanwhile: the next number skips names planned for others.
+    QSet<QString> planned;
+    const TAlsoTaken plannedForOthers = [&](const QString& path) {
+        if (planned.isEmpty())
+            planned = PlannedTargets(plan);
+        return planned.contains(path);
+    };
     for (int done = 0; done < total; ++done) {
         if (progress && !progress(done, total)) {
             result.Cancelled = true;
-            break;
+            return;
         }
-        const TBatchItem& item = plan.Items[done];
+        const TBatchItem& item = plan.Items[static_cast<size_t>(done)];
         if (mode == TRenameMode::DryRun) {
             result.Items.push_back({item.Source, item.Target, false, {}});
             continue;
         }
-        const SafeRename::TMoveResult moved = SafeRename::MoveWithoutReplacing(item.Source, item.Target);
-        result.Items.push_back({item.Source, item.Target, moved.Succeeded, moved.Reason});
+        const TTargetName name {PathPieces::Folder(item.Source), item.Base, item.Extension};
+        const TMoveOutcome moved = MoveToFreeTarget(item.Source, name, {item.Target, item.Number}, plannedForOthers);
+        result.Items.push_back({item.Source, moved.Target, moved.Moved, moved.Reason});
     }
+}
+
+} // namespace
+
+TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress)
+{
+    TBatchResult result;
+    result.Items.reserve(plan.Items.size());
+    // The counters advance once per item attempted, also when the batch ends early.
+    const auto advanceCounters
+        = [&] { DataBase->AdvanceCounters(plan.Counters, static_cast<quint32>(result.Items.size())); };
+    try {
+        RunItems(plan, mode, progress, result);
+    } catch (...) {
+        advanceCounters();
+        throw;
+    }
+    advanceCounters();
     return result;
 }

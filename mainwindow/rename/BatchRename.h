@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DropRename.h"
+#include "UnitData.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,6 +20,12 @@ struct TBatchItem
     QString Target;
     // " (n)" was added: the name was taken on disk or planned earlier in the batch.
     bool Numbered = false;
+
+    // For the run, when the target is taken meanwhile: the composed name's pieces and the
+    // number in Target (0 for none).
+    QString Base;
+    QString Extension;
+    int Number = 0;
 };
 
 struct TBatchPlan
@@ -29,6 +36,8 @@ struct TBatchPlan
     QDateTime Moment;
     // In the order given.
     std::vector<TBatchItem> Items;
+    // The pattern's counters as they stood when the names were composed.
+    std::vector<TDataBase::TCounterValue> Counters;
 };
 
 // Composes every item's name in the given order, each counter standing where it will when the

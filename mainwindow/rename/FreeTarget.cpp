@@ -1,0 +1,50 @@
+#include "FreeTarget.h"
+
+#include "DropRename.h"
+#include "PathPieces.h"
+#include "SafeRename.h"
+
+namespace {
+
+// Another program may take the chosen name right before the move; after this many taken
+// names in a row the rename gives up rather than chase it.
+constexpr int MaxMoveAttempts = 100;
+
+std::function<void(const QString&)> beforeMoveForTesting;
+
+} // namespace
+
+void CheckComposedName(const QString& name)
+{
+    if (PathPieces::HasInvalidCharacters(name))
+        throw InvalidNameError(QStringLiteral("'%1' には名前に使えない文字が含まれています").arg(name));
+}
+
+TFreeTarget FindFreeTarget(const TTargetName& name, int firstCount, const TAlsoTaken& alsoTaken)
+{
+    const QString stem = name.Folder + PathSyntax::Native().Separator + name.Base;
+    for (int count = firstCount;; ++count) {
+        const QString path = count == 0 ? stem + name.Extension
+                                        : stem + QStringLiteral(" (") + QString::number(count) + u')' + name.Extension;
+        if (!SafeRename::IsExistingItem(path) && !(alsoTaken && alsoTaken(path)))
+            return {path, count};
+    }
+}
+
+TMoveOutcome MoveToFreeTarget(const QString& source, const TTargetName& name, TFreeTarget target,
+                              const TAlsoTaken& alsoTaken)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (beforeMoveForTesting)
+            beforeMoveForTesting(target.Path);
+        const SafeRename::TMoveResult moved = SafeRename::MoveWithoutReplacing(source, target.Path);
+        if (moved.Succeeded || !moved.TargetExists || attempt == MaxMoveAttempts)
+            return {moved.Succeeded, target.Path, moved.Reason};
+        target = FindFreeTarget(name, target.Count + 1, alsoTaken);
+    }
+}
+
+void SetBeforeMoveForTesting(std::function<void(const QString& target)> beforeMove)
+{
+    beforeMoveForTesting = std::move(beforeMove);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// What the single rename and the batch share: checking a composed name, finding a free
+// target, and the move that takes the next free number when the target is taken meanwhile.
+
+// Throws InvalidNameError when the name holds a character that no path may hold.
+void CheckComposedName(const QString& name);
+
+// Where a composed name goes: the number, when needed, stands between base and extension.
+struct TTargetName
+{
+    QString Folder;
+    QString Base;
+    QString Extension;
+};
+
+// Names a file or folder does not hold but that are taken all the same (planned for others).
+using TAlsoTaken = std::function<bool(const QString& path)>;
+
+struct TFreeTarget
+{
+    QString Path;
+    // 0 for the name without a number.
+    int Count = 0;
+};
+
+// The first of the name with number firstCount, firstCount + 1, ... that neither exists nor is
+// taken otherwise.
+TFreeTarget FindFreeTarget(const TTargetName& name, int firstCount, const TAlsoTaken& alsoTaken = {});
+
+struct TMoveOutcome
+{
+    bool Moved = false;
+    QString Target;
+    QString Reason;
+};
+
+// Moves source to target without replacing; when something takes the target first, takes
+// the next free name, a limited number of times.
+TMoveOutcome MoveToFreeTarget(const QString& source, const TTargetName& name, TFreeTarget target,
+                              const TAlsoTaken& alsoTaken = {});

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "UnitData.h"
+
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+// One pattern read from the store once, composing the names of many items at one moment. The
+// parts that are the same for every item are composed once; per item only its own name and
+// the counters are.
+class TPatternComposer
+{
+public:
+    // Reads pattern rId and the counters it links. A part that cannot be composed throws here,
+    // as composing the first item would.
+    TPatternComposer(TDataBase& store, int rId, const QDateTime& moment);
+
+    // The name of the item at sourcePath (its extension included) with every counter advanced
+    // `step` times from where it stands now.
+    QString Compose(const QString& sourcePath, quint32 step) const;
+
+    // The linked counters as they stood when the pattern was read.
+    const std::vector<TDataBase::TCounterValue>& Counters() const { return m_counters; }
+
+private:
+    struct TPiece
+    {
+        enum class TKind
+        {
+            Text,
+            SourceName,
+            Counter,
+        };
+        TKind Kind = TKind::Text;
+        // The composed text of a Text piece, the format of a Counter piece.
+        QString Text;
+        qint32 Start = 0;
+    };
+
+    std::vector<TPiece> m_pieces;
+    std::vector<TDataBase::TCounterValue> m_counters;
+};
