@@ -633,7 +633,7 @@ void TestMainWindow::longBatchShowsProgressAndStops()
     QCOMPARE(renamed.size() + untouched.size(), 250);
     // Items in order: the first ones are done, the rest keep their names.
     QCOMPARE(untouched.first(), names.at(renamed.size()));
-    QCOMPARE(ReadFile(renamed.last()), names.at(renamed.size() - 1).toUtf8());
+    QCOMPARE(ReadFile(QStringLiteral("B%1.txt").arg(7 + renamed.size() - 1)), names.at(renamed.size() - 1).toUtf8());
     QCOMPARE(VariableData(1), QString::number(7 + renamed.size()));
     QCOMPARE(m_form->findChild<QProgressDialog*>(), nullptr);
     QCOMPARE(MessageBoxSeam::Shown().size(), 0);
