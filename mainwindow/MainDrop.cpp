@@ -39,12 +39,10 @@ void TFormMain::FileDrop()
 {
     ResetDrag();
     const QStringList items = DropTarget->Items();
-    if (items.size() > 1) {
-        RenameSeveralDropped(items);
-        return;
-    }
+    const bool several = items.size() > 1;
     const QString source = DataBase->SourceFileName;
-    if (PathPieces::Extension(source).compare(QStringLiteral(".tvx"), Qt::CaseInsensitive) == 0) {
+    // Only a lone project file opens; among several items it is renamed like the others.
+    if (!several && PathPieces::Extension(source).compare(QStringLiteral(".tvx"), Qt::CaseInsensitive) == 0) {
         OpenDialog.FileName = source;
         OpenDialog.InitialDir = PathPieces::Folder(source);
         FileOpen1Accept();
@@ -54,6 +52,10 @@ void TFormMain::FileDrop()
         return;
     ControlListPatterns->SetSelectedIndex(DropIndex);
     ControlListPatterns->viewport()->repaint();
+    if (several) {
+        RenameSeveralDropped(items);
+        return;
+    }
 
     const TRenameResult result = RenameDropped(SelectedRenameId, [this](const QString& text) {
         return ShowMessageCentered(this, text, TMsgDlgType::Confirmation, TMsgDlgBtn::OK | TMsgDlgBtn::Cancel,
@@ -71,12 +73,6 @@ void TFormMain::FileDrop()
 
 void TFormMain::RenameSeveralDropped(const QStringList& items)
 {
-    // Several items are always renamed, a project file among them too.
-    if (DropIndex == -1)
-        return;
-    ControlListPatterns->SetSelectedIndex(DropIndex);
-    ControlListPatterns->viewport()->repaint();
-
     const TBatchPlan plan = PlanBatch(SelectedRenameId, InFileManagerOrder(items));
     if (!ConfirmBatch(this, plan))
         return;

@@ -135,7 +135,8 @@ private:
     void FormShow();
     void BindList(TItemList* list, TListQuery* query, const QString& key, int& selectedId);
     void RefreshLists();
-    // A drop of several items: one confirmation with the table of new names, then the batch.
+    // A drop of several items on the selected pattern: one confirmation with the table of
+    // new names, then the batch.
     void RenameSeveralDropped(const QStringList& items);
 
     TDropTarget* DropTarget = nullptr;
