@@ -64,6 +64,7 @@ private Q_SLOTS:
     void dropOfSeveralItems_data();
     void dropOfSeveralItems();
     void severalItemsWithTakenNamesAndFailures();
+    void longBatchShowsProgressAndStops_data();
     void longBatchShowsProgressAndStops();
     void dropEffect_data();
     void dropEffect();
@@ -599,12 +600,22 @@ void TestMainWindow::severalItemsWithTakenNamesAndFailures()
     QCOMPARE(report.Text.count(u'\n'), 1);
 }
 
+void TestMainWindow::longBatchShowsProgressAndStops_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("cancelAt"); // -1: never
+    QTest::newRow("200 items, no progress") << 200 << -1;
+    QTest::newRow("250 items, cancelled") << 250 << 100;
+}
+
 // More than 200 items show their progress; Cancel stops the batch between two items.
 void TestMainWindow::longBatchShowsProgressAndStops()
 {
+    QFETCH(int, count);
+    QFETCH(int, cancelAt);
     MakeStoreAndWindow();
     QStringList names;
-    for (int i = 1; i <= 250; ++i)
+    for (int i = 1; i <= count; ++i)
         names << QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
     const QStringList items = MakeFiles(names);
 
@@ -614,10 +625,12 @@ void TestMainWindow::longBatchShowsProgressAndStops()
     user.setInterval(0);
     connect(&user, &QTimer::timeout, this, [&] {
         auto* progress = m_form->findChild<QProgressDialog*>();
-        if (progress && progress->isVisible() && progress->value() >= 100) {
+        if (progress && progress->isVisible()) {
             shownMaximum = progress->maximum();
-            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
-            user.stop();
+            if (cancelAt != -1 && progress->value() >= cancelAt) {
+                QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+                user.stop();
+            }
         }
     });
     user.start();
@@ -626,14 +639,19 @@ void TestMainWindow::longBatchShowsProgressAndStops()
     DragFiles(items, PatternCenter(1), true);
     user.stop();
 
-    QCOMPARE(shownMaximum, 250);
+    QCOMPARE(shownMaximum, count > 200 ? count : 0);
     const QStringList renamed = QDir(m_dir->path()).entryList({"B*.txt"}, QDir::Files, QDir::Name);
     const QStringList untouched = QDir(m_dir->path()).entryList({"f*.txt"}, QDir::Files, QDir::Name);
-    QVERIFY2(renamed.size() >= 100 && renamed.size() < 250, qPrintable(QString::number(renamed.size())));
-    QCOMPARE(renamed.size() + untouched.size(), 250);
-    // Items in order: the first ones are done, the rest keep their names.
-    QCOMPARE(untouched.first(), names.at(renamed.size()));
+    QCOMPARE(renamed.size() + untouched.size(), count);
+    if (cancelAt == -1) {
+        QCOMPARE(renamed.size(), count);
+    } else {
+        QVERIFY2(renamed.size() >= cancelAt && renamed.size() < count, qPrintable(QString::number(renamed.size())));
+        // Items in order: the first ones are done, the rest keep their names.
+        QCOMPARE(untouched.first(), names.at(renamed.size()));
+    }
     QCOMPARE(ReadFile(QStringLiteral("B%1.txt").arg(7 + renamed.size() - 1)), names.at(renamed.size() - 1).toUtf8());
+    // The counter advanced once per item done.
     QCOMPARE(VariableData(1), QString::number(7 + renamed.size()));
     QCOMPARE(m_form->findChild<QProgressDialog*>(), nullptr);
     QCOMPARE(MessageBoxSeam::Shown().size(), 0);
