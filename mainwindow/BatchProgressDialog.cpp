@@ -2,6 +2,8 @@
 
 #include "MessageBox.h"
 
+#include <algorithm>
+
 TBatchProgressDialog::TBatchProgressDialog(QWidget* window, int total)
     : QProgressDialog(window)
     , FWindow(window)
@@ -20,11 +22,16 @@ TBatchProgressDialog::TBatchProgressDialog(QWidget* window, int total)
 TBatchProgress TBatchProgressDialog::Callback()
 {
     return [this](int done, int total) {
-        if (!isVisible())
-            show();
-        setLabelText(QStringLiteral("名前を変更しています。（%1 / %2 件）").arg(done).arg(total));
-        // A modal progress dialog takes the pending clicks here, Cancel among them.
-        setValue(done);
+        // Shown a hundred times a batch: showing every item of thousands would take longer
+        // than renaming them. A click on Cancel waits at most one step.
+        const int step = std::max(1, total / 100);
+        if (done % step == 0) {
+            if (!isVisible())
+                show();
+            setLabelText(QStringLiteral("名前を変更しています。（%1 / %2 件）").arg(done).arg(total));
+            // A modal progress dialog takes the pending clicks here, Cancel among them.
+            setValue(done);
+        }
         return !wasCanceled();
     };
 }
