@@ -7,15 +7,20 @@
 #include "UnitData.h"
 #include "ValueText.h"
 
+#include <algorithm>
+
 namespace Cli {
 
 const QString Usage = QStringLiteral(
     "usage: tarvolin-cli list PROJECT.tvx\n"
     "       tarvolin-cli preview [--at DATETIME] PROJECT.tvx PATTERN PATH...\n"
     "       tarvolin-cli rename PROJECT.tvx PATTERN PATH... [--yes] [--dry-run] [--save] [--at DATETIME]\n"
+    "       tarvolin-cli undo LOG [--yes] [--dry-run]\n"
     "       tarvolin-cli --help | --version\n"
     "PATTERN is a pattern's name or #N, the N-th pattern of the list.\n"
     "DATETIME is \"2024/07/12 9:05:00\" or \"2024-07-12T09:05:00\"; it stands for the time of the run.\n"
+    "LOG is what rename printed (OLD, tab, NEW per line), or - for standard input; undo moves\n"
+    "each NEW back to OLD, last line first, never replacing.\n"
     "list prints P rId Name, then p Sort tId vId Data per part, and V vId Type Name Data per variable,\n"
     "separated by tabs, with backslash, tab, CR and LF written as \\\\, \\t, \\r and \\n.\n");
 
@@ -35,8 +40,13 @@ QString EscapeField(const QVariant& value)
 {
     if (value.isNull())
         return {};
+    const QString plain = value.toString();
+    // Most fields hold nothing to escape; a renaming batch prints thousands of them.
+    if (std::none_of(plain.cbegin(), plain.cend(),
+                     [](QChar c) { return c == u'\\' || c == u'\t' || c == u'\r' || c == u'\n'; }))
+        return plain;
     QString text;
-    for (const QChar c : value.toString()) {
+    for (const QChar c : plain) {
         switch (c.unicode()) {
         case u'\\':
             text += QStringLiteral("\\\\");
@@ -59,10 +69,13 @@ QString EscapeField(const QVariant& value)
 
 QString Record(const QVariantList& fields)
 {
-    QStringList escaped;
-    for (const QVariant& field : fields)
-        escaped << EscapeField(field);
-    return escaped.join(u'\t') + u'\n';
+    QString record;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            record += u'\t';
+        record += EscapeField(fields[i]);
+    }
+    return record += u'\n';
 }
 
 QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandFlags, TOptions& options)

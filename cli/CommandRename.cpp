@@ -1,14 +1,15 @@
-// tarvolin-cli rename: renames each PATH in place after one pattern, as a drop on the
-// pattern would, asking on the terminal unless told --yes.
+// tarvolin-cli rename: renames the PATHs in place after one pattern, as one batch in the order
+// given: every new name is composed first, then one question on the terminal covers them all
+// unless told --yes.
+#include "BatchRename.h"
 #include "CliCommon.h"
 #include "Commands.h"
-#include "DropRename.h"
 #include "SystemPath.h"
+#include "TerminalQuestion.h"
 #include "UnitData.h"
 
 #include <QDir>
 #include <iostream>
-#include <string>
 #include <unistd.h>
 
 namespace {
@@ -17,16 +18,18 @@ const QString YesFlag = QStringLiteral("--yes");
 const QString DryRunFlag = QStringLiteral("--dry-run");
 const QString SaveFlag = QStringLiteral("--save");
 
-// The confirmation goes to standard error and the answer comes from the terminal, so that
-// standard output carries nothing but the renames.
-bool AskOnTerminal(const QString& text)
+// One question for the whole batch: the table of old and new paths, asked on the terminal.
+bool AskOnTerminal(const TBatchPlan& plan)
 {
-    Cli::Write(stderr, text + QStringLiteral("\nRename? [y/N] "));
-    std::fflush(stderr);
-    std::string answer;
-    if (!std::getline(std::cin, answer))
-        return false;
-    return answer == "y" || answer == "Y" || answer == "yes";
+    QStringList lines;
+    bool numbered = false;
+    for (const TBatchItem& item : plan.Items) {
+        lines << item.Source + QStringLiteral(" -> ") + item.Target;
+        numbered = numbered || item.Numbered;
+    }
+    if (numbered)
+        lines << QStringLiteral("A number in brackets was added where the name is taken.");
+    return Cli::AskYesNo(lines.join(u'\n'), QStringLiteral("Rename?"), std::cin);
 }
 
 } // namespace
@@ -53,28 +56,34 @@ int RunRename(const QStringList& arguments)
     if (rId < 0)
         return 2;
 
-    // Without a call-out every rename goes on, and no confirmation text is built.
-    const TRenameConfirm confirm = asking ? TRenameConfirm(AskOnTerminal) : TRenameConfirm();
-    const TRenameMode mode = dryRun ? TRenameMode::DryRun : TRenameMode::Move;
     const QDir workingFolder(SystemPath::CurrentFolder());
+    QStringList sources;
+    sources.reserve(options.Positional.size());
+    for (const QString& path : options.Positional)
+        sources << QDir::cleanPath(workingFolder.absoluteFilePath(path));
+
+    TBatchResult result;
+    try {
+        const TBatchPlan plan = PlanBatch(rId, sources, options.At.value_or(QDateTime()));
+        if (asking && !AskOnTerminal(plan))
+            return 1;
+        result = RunBatch(plan, dryRun ? TRenameMode::DryRun : TRenameMode::Move);
+    } catch (const StoreError& failure) {
+        Cli::PrintError(failure.Message);
+        return 1;
+    }
+
     bool allRenamed = true;
-    for (const QString& path : options.Positional) {
-        store.SourceFileName = QDir::cleanPath(workingFolder.absoluteFilePath(path));
-        try {
-            const TRenameResult result = RenameDropped(rId, confirm, mode);
-            if (!result.Confirmed) {
-                allRenamed = false;
-            } else if (result.Moved || dryRun) {
-                Cli::Write(stdout, Cli::Record({store.SourceFileName, result.Target}));
-            } else {
-                allRenamed = false;
-                Cli::PrintError(store.SourceFileName + QStringLiteral(": ") + result.Reason);
-            }
-        } catch (const StoreError& failure) {
+    QString renamed;
+    for (const TBatchOutcome& item : result.Items) {
+        if (item.Moved || dryRun) {
+            renamed += Cli::Record({item.Source, item.Target});
+        } else {
             allRenamed = false;
-            Cli::PrintError(store.SourceFileName + QStringLiteral(": ") + failure.Message);
+            Cli::PrintError(item.Source + QStringLiteral(": ") + item.Reason);
         }
     }
+    Cli::Write(stdout, renamed);
 
     // The counters advanced; saving lets the next run continue the numbering.
     if (options.Flags.contains(SaveFlag) && !dryRun && store.Modified) {

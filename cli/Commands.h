@@ -7,3 +7,4 @@
 int RunList(const QStringList& arguments);
 int RunPreview(const QStringList& arguments);
 int RunRename(const QStringList& arguments);
+int RunUndo(const QStringList& arguments);

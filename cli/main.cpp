@@ -17,6 +17,8 @@ int main(int argc, char* argv[])
         return RunPreview(arguments);
     if (command == u"rename")
         return RunRename(arguments);
+    if (command == u"undo")
+        return RunUndo(arguments);
 
     Cli::TOptions options;
     options.Help = command == u"--help" || command == u"-h";

@@ -23,10 +23,21 @@ const PathSyntax& PathSyntax::Native()
 
 namespace {
 
+// Asked for every character of a path scanned from its end: a plain loop over the one or two
+// separators, not a string search per character.
+bool IsFolderSeparator(const PathSyntax& syntax, QChar c)
+{
+    for (const QChar separator : syntax.FolderSeparators) {
+        if (c == separator)
+            return true;
+    }
+    return false;
+}
+
 int LastFolderSeparator(const QString& path, const PathSyntax& syntax)
 {
     for (int i = path.size() - 1; i >= 0; --i) {
-        if (syntax.FolderSeparators.contains(path[i]))
+        if (IsFolderSeparator(syntax, path[i]))
             return i;
     }
     return -1;
@@ -35,7 +46,7 @@ int LastFolderSeparator(const QString& path, const PathSyntax& syntax)
 int LastNameSeparator(const QString& path, const PathSyntax& syntax)
 {
     for (int i = path.size() - 1; i >= 0; --i) {
-        if (syntax.FolderSeparators.contains(path[i]) || (syntax.DriveColon && path[i] == u':'))
+        if (IsFolderSeparator(syntax, path[i]) || (syntax.DriveColon && path[i] == u':'))
             return i;
     }
     return -1;
@@ -64,7 +75,7 @@ QString Extension(const QString& path, const PathSyntax& syntax)
     for (int i = path.size() - 1; i >= 0; --i) {
         if (path[i] == u'.')
             return path.mid(i);
-        if (syntax.FolderSeparators.contains(path[i]))
+        if (IsFolderSeparator(syntax, path[i]))
             break;
     }
     return {};

@@ -1,6 +1,7 @@
 #include "SystemPath.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 #include <vector>
@@ -74,12 +75,32 @@ void AppendUtf8(QByteArray& out, char32_t code)
     }
 }
 
+bool IsValidUtf8(const QByteArray& bytes)
+{
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int length = ValidSequenceLength(bytes, i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+bool HasSurrogates(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+}
+
 } // namespace
 
 namespace SystemPath {
 
 QString FromNative(const QByteArray& bytes)
 {
+    // Nearly every path is valid UTF-8: decoding it at once is what the command's thousands of
+    // paths need.
+    if (IsValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
     QString text;
     text.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size();) {
@@ -98,6 +119,9 @@ QString FromNative(const QByteArray& bytes)
 
 QByteArray ToNative(const QString& path)
 {
+    // Without escaped bytes and surrogate pairs the path is plain UTF-8.
+    if (!HasSurrogates(path))
+        return path.toUtf8();
     QByteArray bytes;
     bytes.reserve(path.size());
     for (qsizetype i = 0; i < path.size(); ++i) {

@@ -29,24 +29,32 @@ TPatternComposer::TPatternComposer(TDataBase& store, int rId, const QDateTime& m
                 m_pieces.push_back({TPiece::TKind::Text, text, 0});
         }
     }
+    for (const TPiece& piece : m_pieces)
+        m_textSize += piece.Text.size();
     m_counters = store.ReadPatternCounters(rId);
 }
 
 QString TPatternComposer::Compose(const QString& sourcePath, quint32 step) const
 {
+    // The source's name is split once for all its pieces; a name holds no folder separator, so
+    // its extension is the path's.
+    const QString sourceName = PathPieces::Name(sourcePath);
+    const QString extension = PathPieces::Extension(sourceName);
+    const QStringView baseName = QStringView(sourceName).chopped(extension.size());
     QString name;
+    name.reserve(m_textSize + sourceName.size() + 16);
     for (const TPiece& piece : m_pieces) {
         switch (piece.Kind) {
         case TPiece::TKind::Text:
             name += piece.Text;
             break;
         case TPiece::TKind::SourceName:
-            name += PathPieces::NameWithoutExtension(sourcePath);
+            name += baseName;
             break;
         case TPiece::TKind::Counter:
             name += FormatText::FormatNumber(piece.Text, TDataBase::CounterAdvanced(piece.Start, step));
             break;
         }
     }
-    return name + PathPieces::Extension(sourcePath);
+    return name += extension;
 }

@@ -39,5 +39,7 @@ private:
     };
 
     std::vector<TPiece> m_pieces;
+    // The length of the text the pieces hold, to make room for a name at once.
+    qsizetype m_textSize = 0;
     std::vector<TDataBase::TCounterValue> m_counters;
 };

@@ -43,7 +43,8 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
                                 PathPieces::Extension(composed)};
         const TFreeTarget target = FindFreeTarget(name, 0, plannedEarlier);
         planned.insert(target.Path);
-        plan.Items.push_back({source, target.Path, target.Count > 0, name.Base, name.Extension, target.Count});
+        plan.Items.push_back(
+            {source, target.Path, target.Count > 0, name.Folder, name.Base, name.Extension, target.Count});
     }
     return plan;
 }
@@ -71,7 +72,7 @@ void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& pr
             result.Items.push_back({item.Source, item.Target, false, {}});
             continue;
         }
-        const TTargetName name {PathPieces::Folder(item.Source), item.Base, item.Extension};
+        const TTargetName name {item.Folder, item.Base, item.Extension};
         const TMoveOutcome moved = MoveToFreeTarget(item.Source, name, {item.Target, item.Number}, plannedForOthers);
         result.Items.push_back({item.Source, moved.Target, moved.Moved, moved.Reason});
     }

@@ -21,8 +21,9 @@ struct TBatchItem
     // " (n)" was added: the name was taken on disk or planned earlier in the batch.
     bool Numbered = false;
 
-    // For the run, when the target is taken meanwhile: the composed name's pieces and the
-    // number in Target (0 for none).
+    // For the run, when the target is taken meanwhile: the folder, the composed name's pieces
+    // and the number in Target (0 for none).
+    QString Folder;
     QString Base;
     QString Extension;
     int Number = 0;

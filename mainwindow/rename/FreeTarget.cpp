@@ -22,11 +22,20 @@ void CheckComposedName(const QString& name)
 
 TFreeTarget FindFreeTarget(const TTargetName& name, int firstCount, const TAlsoTaken& alsoTaken)
 {
-    const QString stem = name.Folder + PathSyntax::Native().Separator + name.Base;
     for (int count = firstCount;; ++count) {
-        const QString path = count == 0 ? stem + name.Extension
-                                        : stem + QStringLiteral(" (") + QString::number(count) + u')' + name.Extension;
-        if (!SafeRename::IsExistingItem(path) && !(alsoTaken && alsoTaken(path)))
+        // Built in one piece: a batch builds one for every item.
+        QString path;
+        path.reserve(name.Folder.size() + name.Base.size() + name.Extension.size() + 16);
+        path += name.Folder;
+        path += PathSyntax::Native().Separator;
+        path += name.Base;
+        if (count != 0) {
+            path += QStringLiteral(" (");
+            path += QString::number(count);
+            path += u')';
+        }
+        path += name.Extension;
+        if (!(alsoTaken && alsoTaken(path)) && !SafeRename::IsExistingItem(path))
             return {path, count};
     }
 }

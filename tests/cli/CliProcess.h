@@ -2,6 +2,8 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <ftw.h>
+#include <stdio.h>
 
 // One run of tarvolin-cli as its users run it: exit code and both output streams.
 struct TRun
@@ -20,4 +22,51 @@ inline TRun RunCli(const QStringList& arguments)
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// One run with arguments, working folder and output as bytes, for names that are not UTF-8.
+struct TByteRun
+{
+    int ExitCode = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+// A shell word that printf turns into exactly these bytes: QProcess would encode a QString
+// argument as UTF-8, so the bytes travel inside the ASCII script instead.
+inline QByteArray ShellWord(const QByteArray& bytes)
+{
+    QByteArray word = "\"$(printf '";
+    for (const char byte : bytes)
+        word += '\\' + QByteArray::number(static_cast<unsigned char>(byte), 8).rightJustified(3, '0');
+    return word + "')\"";
+}
+
+// Runs tarvolin-cli with the arguments as bytes, in the given working folder; input is its
+// standard input, a pipe.
+inline TByteRun RunCliBytes(const QByteArray& workingFolder, const QList<QByteArray>& arguments,
+                            const QByteArray& input = {})
+{
+    QByteArray script = "cd " + ShellWord(workingFolder) + " && exec " + ShellWord(TARVOLIN_CLI_PATH);
+    for (const QByteArray& argument : arguments)
+        script += ' ' + ShellWord(argument);
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(script)});
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+// Removes a folder with everything in it, names that are not UTF-8 too (QDir cannot name them).
+inline void RemoveTreeBytes(const QByteArray& folder)
+{
+    nftw(
+        folder.constData(),
+        [](const char* path, const struct stat*, int, struct FTW*) {
+            remove(path); // what cannot be removed stays; the walk goes on
+            return 0;
+        },
+        16, FTW_DEPTH | FTW_PHYS);
 }

@@ -1,4 +1,5 @@
 // Names that are not UTF-8 go through the command with their own bytes.
+#include "CliProcess.h"
 #include "UnitData.h"
 
 #include <QFile>
@@ -11,37 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct TByteRun
-{
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-// A shell word that printf turns into exactly these bytes: QProcess would encode a QString
-// argument as UTF-8, so the bytes travel inside the ASCII script instead.
-QByteArray ShellWord(const QByteArray& bytes)
-{
-    QByteArray word = "\"$(printf '";
-    for (const char byte : bytes)
-        word += '\\' + QByteArray::number(static_cast<unsigned char>(byte), 8).rightJustified(3, '0');
-    return word + "')\"";
-}
-
-// Runs tarvolin-cli with the arguments as bytes, in the given working folder.
-TByteRun RunCliBytes(const QByteArray& workingFolder, const QList<QByteArray>& arguments)
-{
-    QByteArray script = "cd " + ShellWord(workingFolder) + " && exec " + ShellWord(TARVOLIN_CLI_PATH);
-    for (const QByteArray& argument : arguments)
-        script += ' ' + ShellWord(argument);
-    QProcess process;
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(script)});
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
-}
 
 bool Exists(const QByteArray& path)
 {
@@ -62,6 +32,7 @@ class TestCliBytes : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
     void previewAndRename_data();
     void previewAndRename();
 
@@ -85,6 +56,11 @@ void TestCliBytes::init()
     QVERIFY(query.exec(QStringLiteral("INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES "
                                       "(1, 1, 1, NULL, 0), (1, 2, 2, '_', 0), (1, 3, 5, NULL, 1)")));
     store.SaveToFile(QFile::decodeName(m_project));
+}
+
+void TestCliBytes::cleanup()
+{
+    RemoveTreeBytes(m_root);
 }
 
 void TestCliBytes::previewAndRename_data()

@@ -28,8 +28,12 @@ private Q_SLOTS:
     void twoSavedRunsContinueTheNumbering();
     void dryRunChangesNothing();
     void noTerminalWithoutYesRenamesNothing();
-    void terminalAnswersEachItem();
+    void terminalAsksOnceForTheBatch_data();
+    void terminalAsksOnceForTheBatch();
     void failedItemDoesNotStopTheOthers();
+    void batchInArgumentOrder();
+    void dryRunGivesTheRealRunsNames();
+    void compositionErrorRenamesNothing();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
@@ -116,30 +120,46 @@ void TestCliRename::noTerminalWithoutYesRenamesNothing()
     QCOMPARE(ReadFile(m_project), projectBefore);
 }
 
-// script(1) gives the command a terminal; the answers are typed into it in order.
-void TestCliRename::terminalAnswersEachItem()
+void TestCliRename::terminalAsksOnceForTheBatch_data()
 {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("yes") << QByteArray("y\n") << 0;
+    QTest::newRow("no") << QByteArray("n\n") << 1;
+}
+
+// script(1) gives the command a terminal: the table of every old and new path comes first,
+// then one question for all of them.
+void TestCliRename::terminalAsksOnceForTheBatch()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, exitCode);
     if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
         QSKIP("script(1) is not installed (Debian package bsdutils)");
     MakeFile(QStringLiteral("a.jpg"));
     MakeFile(QStringLiteral("b.jpg"));
-    const QString command = QStringLiteral("'%1' rename '%2' photo '%3' '%4' 2>'%5'")
+    MakeFile(QStringLiteral("photo_8.jpg"));
+    const QByteArray projectBefore = ReadFile(m_project);
+    const QString command = QStringLiteral("'%1' rename '%2' photo '%3' '%4' --save 2>'%5'")
                                 .arg(QStringLiteral(TARVOLIN_CLI_PATH), m_project, Path(QStringLiteral("a.jpg")),
                                      Path(QStringLiteral("b.jpg")), Path(QStringLiteral("questions.txt")));
     QProcess script;
     script.start(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
-    script.write("n\ny\n");
+    script.write(answer);
     script.closeWriteChannel();
     QVERIFY(script.waitForFinished(60000));
 
-    QCOMPARE(script.exitCode(), 1);
+    QCOMPARE(script.exitCode(), exitCode);
     const QString questions = QString::fromUtf8(ReadFile(Path(QStringLiteral("questions.txt"))));
-    QCOMPARE(questions.count(u"Rename? [y/N] "), 2);
-    QVERIFY(questions.contains(QStringLiteral("ドロップファイル名： a.jpg\r\nパターン組合結果： photo_7.jpg")));
-    // The declined item took no number: the confirmed one shows and receives 7.
-    QVERIFY(questions.contains(QStringLiteral("ドロップファイル名： b.jpg\r\nパターン組合結果： photo_7.jpg")));
-    QCOMPARE(ReadFile(Path(QStringLiteral("a.jpg"))), QByteArray("a.jpg"));
-    QCOMPARE(ReadFile(Path(QStringLiteral("photo_7.jpg"))), QByteArray("b.jpg"));
+    QCOMPARE(questions,
+             Path(QStringLiteral("a.jpg")) + QStringLiteral(" -> ") + Path(QStringLiteral("photo_7.jpg")) + u'\n'
+                 + Path(QStringLiteral("b.jpg")) + QStringLiteral(" -> ") + Path(QStringLiteral("photo_8 (1).jpg"))
+                 + u'\n' + QStringLiteral("A number in brackets was added where the name is taken.\n")
+                 + QStringLiteral("Rename? [y/N] "));
+    const bool renamed = exitCode == 0;
+    QCOMPARE(ReadFile(Path(QStringLiteral("photo_7.jpg"))), renamed ? QByteArray("a.jpg") : "<missing>");
+    QCOMPARE(ReadFile(Path(QStringLiteral("photo_8 (1).jpg"))), renamed ? QByteArray("b.jpg") : "<missing>");
+    QCOMPARE(ReadFile(m_project) == projectBefore, !renamed);
 }
 
 // The vanished item still takes its number, as a failed move does; the next item goes on.
@@ -154,6 +174,77 @@ void TestCliRename::failedItemDoesNotStopTheOthers()
     QCOMPARE(run.Out, Path(QStringLiteral("b.jpg")) + u'\t' + Path(QStringLiteral("photo_8.jpg")) + u'\n');
     QVERIFY(run.Err.contains(Path(QStringLiteral("gone.jpg"))));
     QCOMPARE(ReadFile(Path(QStringLiteral("photo_8.jpg"))), QByteArray("b.jpg"));
+}
+
+// The items are renamed in the order given, each counter value one item further, and a name
+// planned for an earlier item is taken for the later ones.
+void TestCliRename::batchInArgumentOrder()
+{
+    MakeFile(QStringLiteral("IMG_10.jpg"));
+    MakeFile(QStringLiteral("IMG_2.jpg"));
+    MakeFile(QStringLiteral("c.jpg"));
+    MakeFile(QStringLiteral("d.jpg"));
+
+    const TRun photos
+        = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("photo"), Path(QStringLiteral("IMG_2.jpg")),
+                  Path(QStringLiteral("IMG_10.jpg")), QStringLiteral("--yes"), QStringLiteral("--save")});
+    QCOMPARE(photos.ExitCode, 0);
+    QCOMPARE(photos.Out,
+             Path(QStringLiteral("IMG_2.jpg")) + u'\t' + Path(QStringLiteral("photo_7.jpg")) + u'\n'
+                 + Path(QStringLiteral("IMG_10.jpg")) + u'\t' + Path(QStringLiteral("photo_8.jpg")) + u'\n');
+
+    const TRun others = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("other"),
+                                Path(QStringLiteral("c.jpg")), Path(QStringLiteral("d.jpg")), QStringLiteral("--yes")});
+    QCOMPARE(others.ExitCode, 0);
+    QCOMPARE(others.Out,
+             Path(QStringLiteral("c.jpg")) + u'\t' + Path(QStringLiteral("other.jpg")) + u'\n'
+                 + Path(QStringLiteral("d.jpg")) + u'\t' + Path(QStringLiteral("other (1).jpg")) + u'\n');
+
+    // The saved counter continues after the batch.
+    MakeFile(QStringLiteral("e.jpg"));
+    const TRun next = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("photo"),
+                              Path(QStringLiteral("e.jpg")), QStringLiteral("--dry-run")});
+    QCOMPARE(next.Out, Path(QStringLiteral("e.jpg")) + u'\t' + Path(QStringLiteral("photo_9.jpg")) + u'\n');
+}
+
+void TestCliRename::dryRunGivesTheRealRunsNames()
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "photo_8.jpg"})
+        MakeFile(QString::fromLatin1(name));
+    const QStringList arguments {QStringLiteral("rename"),      m_project,
+                                 QStringLiteral("photo"),       Path(QStringLiteral("a.jpg")),
+                                 Path(QStringLiteral("b.jpg")), Path(QStringLiteral("c.jpg"))};
+
+    const TRun dry = RunCli(arguments + QStringList {QStringLiteral("--dry-run")});
+    const TRun real = RunCli(arguments + QStringList {QStringLiteral("--yes")});
+
+    QCOMPARE(dry.ExitCode, 0);
+    QCOMPARE(real.ExitCode, 0);
+    QCOMPARE(dry.Out, real.Out);
+    QVERIFY(real.Out.contains(Path(QStringLiteral("photo_8 (1).jpg"))));
+}
+
+// A name that cannot be composed for one item ends the batch before anything is moved.
+void TestCliRename::compositionErrorRenamesNothing()
+{
+    MakeFile(QStringLiteral("a.jpg"));
+    MakeFile(QStringLiteral("b\x01.jpg"));
+    TDataBase store(QStringLiteral("cli-rename-source-name"));
+    QSqlQuery query(store.Connection());
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (1, 'own')")));
+    QVERIFY(
+        query.exec(QStringLiteral("INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 1, 1, '', 0)")));
+    const QString project = Path(QStringLiteral("own.tvx"));
+    store.SaveToFile(project);
+
+    const TRun run = RunCli({QStringLiteral("rename"), project, QStringLiteral("own"), Path(QStringLiteral("a.jpg")),
+                             Path(QStringLiteral("b\x01.jpg")), QStringLiteral("--yes")});
+
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY(run.Out.isEmpty());
+    QVERIFY(run.Err.startsWith(QStringLiteral("tarvolin-cli: ")));
+    QVERIFY(QFileInfo::exists(Path(QStringLiteral("a.jpg"))));
+    QVERIFY(QFileInfo::exists(Path(QStringLiteral("b\x01.jpg"))));
 }
 
 QTEST_GUILESS_MAIN(TestCliRename)

@@ -1,0 +1,139 @@
+// tarvolin-cli undo: gives the items a rename moved their old names back, from the lines the
+// rename printed, last line first, never replacing what stands at an old name.
+#include "CliCommon.h"
+#include "Commands.h"
+#include "RenameLog.h"
+#include "SafeRename.h"
+#include "SystemPath.h"
+#include "TerminalQuestion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <cerrno>
+#include <fstream>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+const QString YesFlag = QStringLiteral("--yes");
+const QString DryRunFlag = QStringLiteral("--dry-run");
+
+// Reads LOG, "-" standard input. False after saying why it could not be read.
+bool ReadLogBytes(const QString& log, QByteArray& bytes)
+{
+    QFile file(QFile::decodeName(SystemPath::ToNative(log)));
+    const bool opened = log == u"-" ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    if (opened) {
+        bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    Cli::PrintError(log + QStringLiteral(": ") + file.errorString());
+    return false;
+}
+
+// What the dry run has done so far, on top of what stands on disk: a later line of the log
+// undone first may free the old name of an earlier one.
+class TDryRunState
+{
+public:
+    bool Exists(const QString& path) const
+    {
+        const auto known = FItems.constFind(path);
+        return known != FItems.constEnd() ? *known : SafeRename::IsExistingItem(path);
+    }
+    void Move(const QString& from, const QString& to)
+    {
+        FItems[from] = false;
+        FItems[to] = true;
+    }
+
+private:
+    QHash<QString, bool> FItems;
+};
+
+// The move the real run makes, or the check the dry run makes; the reason when it fails.
+QString MoveBack(const Cli::TRenameLogLine& line, bool dryRun, TDryRunState& dryRunState)
+{
+    if (!dryRun) {
+        const SafeRename::TMoveResult moved = SafeRename::MoveWithoutReplacing(line.NewPath, line.OldPath);
+        return moved.Succeeded ? QString() : moved.Reason;
+    }
+    if (!dryRunState.Exists(line.NewPath))
+        return qt_error_string(ENOENT);
+    if (dryRunState.Exists(line.OldPath))
+        return qt_error_string(EEXIST);
+    dryRunState.Move(line.NewPath, line.OldPath);
+    return {};
+}
+
+QString ConfirmationText(const std::vector<Cli::TRenameLogLine>& lines)
+{
+    QString text;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        text += SystemPath::ForDisplay(line->NewPath) + QStringLiteral(" -> ") + SystemPath::ForDisplay(line->OldPath)
+            + u'\n';
+    return text + QStringLiteral("%1 item(s) get their old names back.").arg(lines.size());
+}
+
+} // namespace
+
+int RunUndo(const QStringList& arguments)
+{
+    Cli::TOptions options;
+    QString error = Cli::ParseOptions(arguments, {YesFlag, DryRunFlag}, options);
+    if (error.isEmpty() && options.At)
+        error = QStringLiteral("undo takes no --at");
+    if (error.isEmpty() && options.Positional.size() != 1)
+        error = QStringLiteral("undo takes one log: the lines rename printed, or - for standard input");
+    if (const std::optional<int> exitCode = Cli::AnswerOptions(options, error))
+        return *exitCode;
+
+    const QString log = options.Positional.constFirst();
+    QByteArray bytes;
+    if (!ReadLogBytes(log, bytes))
+        return 2;
+    Cli::TRenameLog lines = Cli::ReadRenameLog(bytes);
+    if (!lines.Error.isEmpty()) {
+        Cli::PrintError(log + QStringLiteral(": ") + lines.Error + QStringLiteral("; nothing restored"));
+        return 2;
+    }
+    const QDir workingFolder(SystemPath::CurrentFolder());
+    for (Cli::TRenameLogLine& line : lines.Lines) {
+        line.OldPath = QDir::cleanPath(workingFolder.absoluteFilePath(line.OldPath));
+        line.NewPath = QDir::cleanPath(workingFolder.absoluteFilePath(line.NewPath));
+    }
+
+    const bool dryRun = options.Flags.contains(DryRunFlag);
+    if (!dryRun && !options.Flags.contains(YesFlag) && !lines.Lines.empty()) {
+        // With the log on standard input the answer comes from the terminal itself.
+        std::ifstream terminal;
+        if (log == u"-")
+            terminal.open("/dev/tty");
+        const bool onTerminal = log == u"-" ? terminal.is_open() : isatty(STDIN_FILENO) != 0;
+        if (!onTerminal) {
+            Cli::PrintError(
+                QStringLiteral("nothing restored: there is no terminal to confirm on; pass --yes to confirm all"));
+            return 2;
+        }
+        if (!Cli::AskYesNo(ConfirmationText(lines.Lines), QStringLiteral("Undo?"),
+                           log == u"-" ? static_cast<std::istream&>(terminal) : std::cin))
+            return 1;
+    }
+
+    bool allRestored = true;
+    TDryRunState dryRunState;
+    for (auto line = lines.Lines.rbegin(); line != lines.Lines.rend(); ++line) {
+        const QString reason = MoveBack(*line, dryRun, dryRunState);
+        if (reason.isEmpty()) {
+            Cli::Write(stdout, Cli::Record({line->NewPath, line->OldPath}));
+        } else {
+            allRestored = false;
+            Cli::PrintError(line->NewPath + QStringLiteral(": not moved back to ") + line->OldPath
+                            + QStringLiteral(": ") + reason);
+        }
+    }
+    return allRestored ? 0 : 1;
+}

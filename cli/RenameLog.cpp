@@ -1,0 +1,90 @@
+#include "RenameLog.h"
+
+#include "SystemPath.h"
+
+namespace Cli {
+
+namespace {
+
+// A path that names no item of its own: renaming it would move the working folder or its parent.
+bool NamesNoItem(const QString& path)
+{
+    const QString last = path.section(u'/', -1);
+    return last.isEmpty() || last == u"." || last == u"..";
+}
+
+QString CheckPath(const QString& field, const char* role, QString& path)
+{
+    if (!UnescapeField(field, path))
+        return QStringLiteral("%1 holds a backslash that starts no escape").arg(QLatin1String(role));
+    if (NamesNoItem(path))
+        return QStringLiteral("%1 names no file or folder").arg(QLatin1String(role));
+    return {};
+}
+
+} // namespace
+
+bool UnescapeField(const QString& field, QString& text)
+{
+    text.clear();
+    text.reserve(field.size());
+    for (int i = 0; i < field.size(); ++i) {
+        if (field[i] != u'\\') {
+            text += field[i];
+            continue;
+        }
+        if (++i == field.size())
+            return false;
+        switch (field[i].unicode()) {
+        case u'\\':
+            text += u'\\';
+            break;
+        case u't':
+            text += u'\t';
+            break;
+        case u'r':
+            text += u'\r';
+            break;
+        case u'n':
+            text += u'\n';
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+TRenameLog ReadRenameLog(const QByteArray& bytes)
+{
+    TRenameLog log;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (int index = 0; index < lines.size(); ++index) {
+        QByteArray line = lines[index];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QString lineNumber = QStringLiteral("line %1: ").arg(index + 1);
+        const QStringList fields = SystemPath::FromNative(line).split(u'\t');
+        if (fields.size() != 2) {
+            log.Lines.clear();
+            log.Error = lineNumber
+                + QStringLiteral("expected OLD and NEW separated by one tab, found %1 field(s)").arg(fields.size());
+            return log;
+        }
+        TRenameLogLine entry;
+        QString error = CheckPath(fields[0], "OLD", entry.OldPath);
+        if (error.isEmpty())
+            error = CheckPath(fields[1], "NEW", entry.NewPath);
+        if (!error.isEmpty()) {
+            log.Lines.clear();
+            log.Error = lineNumber + error;
+            return log;
+        }
+        log.Lines.push_back(entry);
+    }
+    return log;
+}
+
+} // namespace Cli

@@ -1,0 +1,230 @@
+// tarvolin-cli undo: the lines a rename printed give every item its old name back.
+#include "CliProcess.h"
+#include "UnitData.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool Exists(const QByteArray& path)
+{
+    struct stat status;
+    return lstat(path.constData(), &status) == 0;
+}
+
+bool CreateFile(const QByteArray& path)
+{
+    const int descriptor = open(path.constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+    if (descriptor < 0)
+        return false;
+    close(descriptor);
+    return true;
+}
+
+bool WriteFile(const QByteArray& path, const QByteArray& bytes)
+{
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestCliUndo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void renameThenUndoRestoresEveryName();
+    void itemsThatCannotGoBackStayAndTheRestGoBack();
+    void malformedLogMovesNothing_data();
+    void malformedLogMovesNothing();
+    void dryRunFollowsTheOrderOfTheRealRun();
+    void refusals_data();
+    void refusals();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_root;
+    QByteArray m_project;
+};
+
+// The pattern "keep": the item's own name, "_" and a three-digit counter standing at 1.
+void TestCliUndo::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_root = QFile::encodeName(m_dir->path());
+    m_project = m_root + "/project.tvx";
+    TDataBase store(QStringLiteral("cli-undo-project"));
+    QSqlQuery query(store.Connection());
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO VariablesTable (vId, Name, Type, Data) VALUES (1, 'n', 5, '1')")));
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (1, 'keep'), (2, 'numbered')")));
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES "
+                                      "(1, 1, 1, NULL, 0), (1, 2, 2, '_', 0), (1, 3, 5, NULL, 1), "
+                                      "(2, 1, 2, 'n_', 0), (2, 2, 5, NULL, 1)")));
+    store.SaveToFile(QFile::decodeName(m_project));
+}
+
+void TestCliUndo::cleanup()
+{
+    RemoveTreeBytes(m_root);
+}
+
+// Old names with a space, a tab, a newline, a backslash, a leading dash and bytes that are not
+// UTF-8 travel through the log escaped and come back byte for byte, the log read from a file and
+// from standard input. (A composed name may hold no control character, so the pattern leaves
+// out the item's own name.)
+void TestCliUndo::renameThenUndoRestoresEveryName()
+{
+    const QList<QByteArray> names = {"two words.jpg",
+                                     "tab\there.jpg",
+                                     "line\nbreak.jpg",
+                                     "back\\slash.txt",
+                                     "-dash.jpg",
+                                     "caf\xe9.jpg",
+                                     "\x83\x65\x83\x58\x83\x67.png"};
+    QList<QByteArray> renameArguments = {"rename", m_project, "numbered"};
+    for (const QByteArray& name : names) {
+        QVERIFY(CreateFile(m_root + '/' + name));
+        renameArguments << "./" + name;
+    }
+    renameArguments << "--yes";
+    const TByteRun rename = RunCliBytes(m_root, renameArguments);
+    QCOMPARE(rename.Err, QByteArray());
+    QCOMPARE(rename.ExitCode, 0);
+    for (const QByteArray& name : names)
+        QVERIFY(!Exists(m_root + '/' + name));
+
+    for (const bool fromStandardInput : {false, true}) {
+        if (fromStandardInput) {
+            const TByteRun again = RunCliBytes(m_root, renameArguments);
+            QCOMPARE(again.ExitCode, 0);
+        }
+        QVERIFY(WriteFile(m_root + "/rename.log", rename.Out));
+        const TByteRun undo = fromStandardInput ? RunCliBytes(m_root, {"undo", "-", "--yes"}, rename.Out)
+                                                : RunCliBytes(m_root, {"undo", "rename.log", "--yes"});
+        QCOMPARE(undo.Err, QByteArray());
+        QCOMPARE(undo.ExitCode, 0);
+        for (const QByteArray& name : names)
+            QVERIFY2(Exists(m_root + '/' + name), name.constData());
+        // Last line first, each as NEW, tab, OLD.
+        QList<QByteArray> expected;
+        for (const QByteArray& line : rename.Out.split('\n')) {
+            const qsizetype tab = line.indexOf('\t');
+            if (tab > 0)
+                expected.prepend(line.mid(tab + 1) + '\t' + line.left(tab) + '\n');
+        }
+        QCOMPARE(undo.Out, expected.join());
+    }
+}
+
+// An item whose NEW is gone, and one whose OLD is taken meanwhile, stay as they are; the rest
+// get their names back and the exit code says not all did.
+void TestCliUndo::itemsThatCannotGoBackStayAndTheRestGoBack()
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        QVERIFY(CreateFile(m_root + '/' + name));
+    const TByteRun rename = RunCliBytes(m_root, {"rename", m_project, "keep", "a.jpg", "b.jpg", "c.jpg", "--yes"});
+    QCOMPARE(rename.ExitCode, 0);
+    QVERIFY(unlink((m_root + "/a_001.jpg").constData()) == 0);
+    QVERIFY(CreateFile(m_root + "/b.jpg"));
+    QVERIFY(WriteFile(m_root + "/rename.log", rename.Out));
+
+    const TByteRun undo = RunCliBytes(m_root, {"undo", "rename.log", "--yes"});
+    QCOMPARE(undo.ExitCode, 1);
+    QCOMPARE(undo.Out, m_root + "/c_003.jpg\t" + m_root + "/c.jpg\n");
+    QVERIFY(Exists(m_root + "/c.jpg"));
+    QVERIFY(Exists(m_root + "/b_002.jpg"));
+    QVERIFY(undo.Err.contains(m_root + "/a_001.jpg: not moved back to " + m_root + "/a.jpg: "));
+    QVERIFY(undo.Err.contains(m_root + "/b_002.jpg: not moved back to " + m_root + "/b.jpg: "));
+}
+
+void TestCliUndo::malformedLogMovesNothing_data()
+{
+    QTest::addColumn<QByteArray>("badLine");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("one field") << QByteArray("just-one-path") << QByteArray("line 2: expected OLD and NEW");
+    QTest::newRow("three fields") << QByteArray("a\tb\tc") << QByteArray("line 2: expected OLD and NEW");
+    QTest::newRow("unknown escape") << QByteArray("a\\x\tb") << QByteArray("line 2: OLD holds a backslash");
+    QTest::newRow("backslash at the end") << QByteArray("a\tb\\") << QByteArray("line 2: NEW holds a backslash");
+    QTest::newRow("empty old") << QByteArray("\tb") << QByteArray("line 2: OLD names no file or folder");
+    QTest::newRow("parent folder") << QByteArray("a\t..") << QByteArray("line 2: NEW names no file or folder");
+}
+
+// One bad line anywhere: its number and what is wrong, exit 2, and not even the sound lines move.
+void TestCliUndo::malformedLogMovesNothing()
+{
+    QFETCH(QByteArray, badLine);
+    QFETCH(QByteArray, message);
+    QVERIFY(CreateFile(m_root + "/new.jpg"));
+    QVERIFY(WriteFile(m_root + "/rename.log", m_root + "/old.jpg\t" + m_root + "/new.jpg\n" + badLine + '\n'));
+
+    const TByteRun undo = RunCliBytes(m_root, {"undo", "rename.log", "--yes"});
+    QCOMPARE(undo.ExitCode, 2);
+    QVERIFY2(undo.Err.contains("rename.log: " + message), undo.Err.constData());
+    QCOMPARE(undo.Out, QByteArray());
+    QVERIFY(Exists(m_root + "/new.jpg"));
+    QVERIFY(!Exists(m_root + "/old.jpg"));
+}
+
+// a became b and c became a: undone last line first, a goes back to c, which frees a for b.
+// The dry run prints what the real run does and moves nothing.
+void TestCliUndo::dryRunFollowsTheOrderOfTheRealRun()
+{
+    QVERIFY(CreateFile(m_root + "/a"));
+    QVERIFY(CreateFile(m_root + "/b"));
+    QVERIFY(WriteFile(m_root + "/rename.log", "a\tb\nc\ta\n"));
+    const QByteArray printed = m_root + "/a\t" + m_root + "/c\n" + m_root + "/b\t" + m_root + "/a\n";
+
+    const TByteRun dryRun = RunCliBytes(m_root, {"undo", "rename.log", "--dry-run"});
+    QCOMPARE(dryRun.Err, QByteArray());
+    QCOMPARE(dryRun.Out, printed);
+    QCOMPARE(dryRun.ExitCode, 0);
+    QVERIFY(Exists(m_root + "/b"));
+    QVERIFY(!Exists(m_root + "/c"));
+
+    const TByteRun undo = RunCliBytes(m_root, {"undo", "rename.log", "--yes"});
+    QCOMPARE(undo.Out, printed);
+    QCOMPARE(undo.ExitCode, 0);
+    QVERIFY(Exists(m_root + "/a") && Exists(m_root + "/c") && !Exists(m_root + "/b"));
+}
+
+void TestCliUndo::refusals_data()
+{
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("no terminal to ask on")
+        << QList<QByteArray> {"undo", "rename.log"} << QByteArray("there is no terminal to confirm on");
+    QTest::newRow("unreadable log") << QList<QByteArray> {"undo", "missing.log", "--yes"}
+                                    << QByteArray("missing.log: ");
+    QTest::newRow("no log") << QList<QByteArray> {"undo", "--yes"} << QByteArray("undo takes one log");
+    QTest::newRow("two logs") << QList<QByteArray> {"undo", "rename.log", "rename.log"}
+                              << QByteArray("undo takes one log");
+}
+
+// Wrong usage and an unreadable log: exit 2 and nothing moved.
+void TestCliUndo::refusals()
+{
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(QByteArray, message);
+    QVERIFY(CreateFile(m_root + "/new.jpg"));
+    QVERIFY(WriteFile(m_root + "/rename.log", "old.jpg\tnew.jpg\n"));
+
+    const TByteRun undo = RunCliBytes(m_root, arguments);
+    QCOMPARE(undo.ExitCode, 2);
+    QVERIFY2(undo.Err.contains(message), undo.Err.constData());
+    QVERIFY(Exists(m_root + "/new.jpg"));
+}
+
+QTEST_GUILESS_MAIN(TestCliUndo)
+#include "tst_cliundo.moc"
