@@ -9,9 +9,9 @@ class TFormMain;
 // Makes the main window and its children one target for items dragged in from the desktop.
 // The local files of a drag are its items; the first becomes the store's SourceFileName as
 // soon as the drag enters, so every pattern's sample shows the name this item would get;
-// moves mark the pattern under the pointer; a drop hands over to the window's FileDrop. The effect reported
-// to the drag source is always copy (none when the source offers no copy). Drags of the
-// program's own lists pass through untouched.
+// moves mark the pattern under the pointer; a drop hands over to the window's FileDrop. The
+// effect reported to the drag source is always copy (none when the source offers no copy).
+// Drags of the program's own lists pass through untouched.
 class TDropTarget : public QObject
 {
     Q_OBJECT
