@@ -1,11 +1,14 @@
 // Renaming 10,000 files in one folder: tarvolin-cli against a bare loop of the same
-// no-replace renames (the floor on this machine) and against the perl rename tool.
+// no-replace renames (the floor on this machine) and against the perl rename tool; and the
+// batch engine alone, in process, as a drop of 10,000 files on the window runs it.
+#include "BatchRename.h"
 #include "UnitData.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <memory>
@@ -48,15 +51,21 @@ struct TFolder
     std::vector<std::string> NewPaths;
 };
 
-// The project holds one pattern, "photo_" followed by a counter that starts at 1.
-std::string WriteProject(const QString& path)
+// Pattern 1, "photo", is "photo_" followed by a counter that starts at 1.
+void AddPhotoPattern(TDataBase& store)
 {
-    TDataBase store(QStringLiteral("bench-rename"));
     QSqlQuery query(store.Connection());
     query.exec(QStringLiteral("INSERT INTO VariablesTable (vId, Name, Type, Data) VALUES (1, 'n', 5, '1')"));
     query.exec(QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (1, 'photo')"));
     query.exec(QStringLiteral("INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES "
                               "(1, 1, 2, 'photo_', 0), (1, 2, 3, NULL, 1)"));
+}
+
+// The project holds the photo pattern alone.
+std::string WriteProject(const QString& path)
+{
+    TDataBase store(QStringLiteral("bench-rename"));
+    AddPhotoPattern(store);
     store.SaveToFile(path);
     return QFile::encodeName(path).toStdString();
 }
@@ -134,6 +143,21 @@ void BM_TarvolinCliRename(benchmark::State& state)
     });
 }
 
+// The plan and the run without the command around them: no process, no arguments, no output.
+void BM_BatchEngineInProcess(benchmark::State& state)
+{
+    RenameFreshFolders(state, [](const TFolder& folder) {
+        TDataBase store(QStringLiteral("bench-batch"));
+        AddPhotoPattern(store);
+        QStringList sources;
+        for (const std::string& path : folder.OldPaths)
+            sources << QFile::decodeName(QByteArray::fromStdString(path));
+        const TBatchResult result = RunBatch(PlanBatch(1, sources));
+        return std::all_of(result.Items.begin(), result.Items.end(),
+                           [](const TBatchOutcome& item) { return item.Moved; });
+    });
+}
+
 void BM_PerlRename(benchmark::State& state)
 {
     if (!Run({"sh", "-c", "rename --version | grep -q File::Rename"})) {
@@ -151,4 +175,5 @@ void BM_PerlRename(benchmark::State& state)
 
 BENCHMARK(BM_PlainRenameat2Loop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_TarvolinCliRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BatchEngineInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PerlRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -62,28 +62,26 @@ int RunRename(const QStringList& arguments)
     for (const QString& path : options.Positional)
         sources << QDir::cleanPath(workingFolder.absoluteFilePath(path));
 
-    TBatchResult result;
-    try {
-        const TBatchPlan plan = PlanBatch(rId, sources, options.At.value_or(QDateTime()));
-        if (asking && !AskOnTerminal(plan))
-            return 1;
-        result = RunBatch(plan, dryRun ? TRenameMode::DryRun : TRenameMode::Move);
-    } catch (const StoreError& failure) {
-        Cli::PrintError(failure.Message);
-        return 1;
-    }
-
+    // Each outcome is written as soon as it is known: the lines of the items already moved
+    // are out even when the batch does not end.
     bool allRenamed = true;
-    QString renamed;
-    for (const TBatchOutcome& item : result.Items) {
+    const TBatchReport report = [&](const TBatchOutcome& item) {
         if (item.Moved || dryRun) {
-            renamed += Cli::Record({item.Source, item.Target});
+            Cli::Write(stdout, Cli::Record({item.Source, item.Target}));
         } else {
             allRenamed = false;
             Cli::PrintError(item.Source + QStringLiteral(": ") + item.Reason);
         }
+    };
+    try {
+        const TBatchPlan plan = PlanBatch(rId, sources, options.At.value_or(QDateTime()));
+        if (asking && !AskOnTerminal(plan))
+            return 1;
+        RunBatch(plan, dryRun ? TRenameMode::DryRun : TRenameMode::Move, {}, report);
+    } catch (const StoreError& failure) {
+        Cli::PrintError(failure.Message);
+        return 1;
     }
-    Cli::Write(stdout, renamed);
 
     // The counters advanced; saving lets the next run continue the numbering.
     if (options.Flags.contains(SaveFlag) && !dryRun && store.Modified) {

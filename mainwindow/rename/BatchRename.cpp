@@ -19,6 +19,37 @@ QSet<QString> PlannedTargets(const TBatchPlan& plan)
     return targets;
 }
 
+// Moves (or, dry, only reports) the items in plan order until the progress says stop.
+void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress, const TBatchReport& report,
+              TBatchResult& result)
+{
+    const int total = static_cast<int>(plan.Items.size());
+    // Built only when a target was taken meanwhile: the next number skips names planned for others.
+    QSet<QString> planned;
+    const TAlsoTaken plannedForOthers = [&](const QString& path) {
+        if (planned.isEmpty())
+            planned = PlannedTargets(plan);
+        return planned.contains(path);
+    };
+    for (int done = 0; done < total; ++done) {
+        if (progress && !progress(done, total)) {
+            result.Cancelled = true;
+            return;
+        }
+        const TBatchItem& item = plan.Items[static_cast<size_t>(done)];
+        if (mode == TRenameMode::DryRun) {
+            result.Items.push_back({item.Source, item.Target, false, {}});
+        } else {
+            const TTargetName name {item.Folder, item.Base, item.Extension};
+            const TMoveOutcome moved
+                = MoveToFreeTarget(item.Source, name, {item.Target, item.Number}, plannedForOthers);
+            result.Items.push_back({item.Source, moved.Target, moved.Moved, moved.Reason});
+        }
+        if (report)
+            report(result.Items.back());
+    }
+}
+
 } // namespace
 
 TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
@@ -49,38 +80,8 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
     return plan;
 }
 
-namespace {
-
-// Moves (or, dry, only reports) the items in plan order until the progress says stop.
-void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress, TBatchResult& result)
-{
-    const int total = static_cast<int>(plan.Items.size());
-    // Built only when a target was taken meanwhile: the next number skips names planned for others.
-    QSet<QString> planned;
-    const TAlsoTaken plannedForOthers = [&](const QString& path) {
-        if (planned.isEmpty())
-            planned = PlannedTargets(plan);
-        return planned.contains(path);
-    };
-    for (int done = 0; done < total; ++done) {
-        if (progress && !progress(done, total)) {
-            result.Cancelled = true;
-            return;
-        }
-        const TBatchItem& item = plan.Items[static_cast<size_t>(done)];
-        if (mode == TRenameMode::DryRun) {
-            result.Items.push_back({item.Source, item.Target, false, {}});
-            continue;
-        }
-        const TTargetName name {item.Folder, item.Base, item.Extension};
-        const TMoveOutcome moved = MoveToFreeTarget(item.Source, name, {item.Target, item.Number}, plannedForOthers);
-        result.Items.push_back({item.Source, moved.Target, moved.Moved, moved.Reason});
-    }
-}
-
-} // namespace
-
-TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress)
+TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress,
+                      const TBatchReport& report)
 {
     TBatchResult result;
     result.Items.reserve(plan.Items.size());
@@ -88,7 +89,7 @@ TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode, const TBatchProg
     const auto advanceCounters
         = [&] { DataBase->AdvanceCounters(plan.Counters, static_cast<quint32>(result.Items.size())); };
     try {
-        RunItems(plan, mode, progress, result);
+        RunItems(plan, mode, progress, report, result);
     } catch (...) {
         advanceCounters();
         throw;

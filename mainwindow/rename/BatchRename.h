@@ -67,10 +67,13 @@ struct TBatchResult
 // Called before item `done` (0-based) of `total`; returning false stops there: that item and
 // the rest stay untouched and the result is Cancelled.
 using TBatchProgress = std::function<bool(int done, int total)>;
+// Called with each item's outcome as soon as it is known, before the next item is tried.
+using TBatchReport = std::function<void(const TBatchOutcome& outcome)>;
 
 // Moves the items in plan order, never replacing: a target taken since planning takes the next
 // free number. A failed item keeps the system's reason and the rest go on. The counters end
-// advanced once per attempted item, written once, and the store is Modified. DryRun moves
-// nothing and shows the targets; the counters advance as the real run's would.
-TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode = TRenameMode::Move,
-                      const TBatchProgress& progress = {});
+// advanced once per attempted item, written once, and the store is Modified (a pattern without
+// counters writes nothing, as a drop does). DryRun moves nothing and shows the targets; the
+// counters advance as the real run's would.
+TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode = TRenameMode::Move, const TBatchProgress& progress = {},
+                      const TBatchReport& report = {});

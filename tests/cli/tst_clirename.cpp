@@ -38,6 +38,8 @@ private Q_SLOTS:
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
     void MakeFile(const QString& name);
+    // The standard output of renames: one "OLD<TAB>NEW" line per pair of names in the folder.
+    QString Renamed(const QList<QPair<QString, QString>>& names) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_project;
@@ -63,6 +65,14 @@ void TestCliRename::MakeFile(const QString& name)
     QFile file(Path(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(name.toUtf8());
+}
+
+QString TestCliRename::Renamed(const QList<QPair<QString, QString>>& names) const
+{
+    QString lines;
+    for (const auto& [from, to] : names)
+        lines += Path(from) + u'\t' + Path(to) + u'\n';
+    return lines;
 }
 
 void TestCliRename::twoSavedRunsContinueTheNumbering()
@@ -189,22 +199,18 @@ void TestCliRename::batchInArgumentOrder()
         = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("photo"), Path(QStringLiteral("IMG_2.jpg")),
                   Path(QStringLiteral("IMG_10.jpg")), QStringLiteral("--yes"), QStringLiteral("--save")});
     QCOMPARE(photos.ExitCode, 0);
-    QCOMPARE(photos.Out,
-             Path(QStringLiteral("IMG_2.jpg")) + u'\t' + Path(QStringLiteral("photo_7.jpg")) + u'\n'
-                 + Path(QStringLiteral("IMG_10.jpg")) + u'\t' + Path(QStringLiteral("photo_8.jpg")) + u'\n');
+    QCOMPARE(photos.Out, Renamed({{"IMG_2.jpg", "photo_7.jpg"}, {"IMG_10.jpg", "photo_8.jpg"}}));
 
     const TRun others = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("other"),
                                 Path(QStringLiteral("c.jpg")), Path(QStringLiteral("d.jpg")), QStringLiteral("--yes")});
     QCOMPARE(others.ExitCode, 0);
-    QCOMPARE(others.Out,
-             Path(QStringLiteral("c.jpg")) + u'\t' + Path(QStringLiteral("other.jpg")) + u'\n'
-                 + Path(QStringLiteral("d.jpg")) + u'\t' + Path(QStringLiteral("other (1).jpg")) + u'\n');
+    QCOMPARE(others.Out, Renamed({{"c.jpg", "other.jpg"}, {"d.jpg", "other (1).jpg"}}));
 
     // The saved counter continues after the batch.
     MakeFile(QStringLiteral("e.jpg"));
     const TRun next = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("photo"),
                               Path(QStringLiteral("e.jpg")), QStringLiteral("--dry-run")});
-    QCOMPARE(next.Out, Path(QStringLiteral("e.jpg")) + u'\t' + Path(QStringLiteral("photo_9.jpg")) + u'\n');
+    QCOMPARE(next.Out, Renamed({{"e.jpg", "photo_9.jpg"}}));
 }
 
 void TestCliRename::dryRunGivesTheRealRunsNames()

@@ -382,8 +382,14 @@ void TestBatchRename::vanishedSourceFailsAlone()
         MakeItem(name);
     const TBatchPlan plan = PlanBatch(1, Paths({"a.jpg", "b.jpg", "c.jpg"}));
     QVERIFY(QFile::remove(Path("b.jpg")));
+    // Each outcome is reported before the next item is tried.
+    QStringList reported;
+    const TBatchReport report = [&](const TBatchOutcome& outcome) {
+        reported << QFileInfo(outcome.Target).fileName() + (outcome.Moved ? "" : " failed");
+        QCOMPARE(QFileInfo::exists(Path("photo9.jpg")), reported.size() == 3);
+    };
 
-    const TBatchResult result = RunBatch(plan);
+    const TBatchResult result = RunBatch(plan, TRenameMode::Move, {}, report);
 
     QVERIFY(!result.Cancelled);
     QCOMPARE(result.Items.size(), size_t(3));
@@ -395,6 +401,7 @@ void TestBatchRename::vanishedSourceFailsAlone()
     QCOMPARE(ReadFile("photo9.jpg"), QByteArray("c.jpg"));
     QCOMPARE(VariableData(CounterA), QStringLiteral("10"));
     QVERIFY(m_database->Modified);
+    QCOMPARE(reported, QStringList({"photo7.jpg", "photo8.jpg failed", "photo9.jpg"}));
 }
 
 void TestBatchRename::cancelStopsBetweenItems()
