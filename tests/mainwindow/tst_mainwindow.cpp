@@ -523,6 +523,10 @@ void TestMainWindow::dropOfSeveralItems()
     QCOMPARE(m_db->SourceFileName, items[0]);
     QCOMPARE(m_form->PatternSampleForDrawing(1), QStringLiteral("A.jpg ほか 2 件"));
     QCOMPARE(m_form->PatternSampleForDrawing(2), QStringLiteral("B07.jpg ほか 2 件"));
+    // Once the drag has left the window, the count goes; the first item stays the sample's.
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(m_form->windowHandle(), &leave);
+    QCOMPARE(m_form->PatternSampleForDrawing(2), QStringLiteral("B07.jpg"));
 
     BatchConfirmSeam::Clear();
     BatchConfirmSeam::PushAnswer(ok);
