@@ -135,7 +135,12 @@ std::optional<int> AnswerOptions(const TOptions& options, const QString& parseEr
 bool LoadProject(TDataBase& store, const QString& fileName)
 {
     store.InformationHandler = [](const QString& text) { Write(stderr, text + u'\n'); };
-    return store.LoadFromFile(fileName);
+    // The store's message says only that the file could not be handled; the next line says why.
+    QString reason;
+    if (store.LoadFromFile(fileName, &reason))
+        return true;
+    PrintError(fileName + QStringLiteral(": ") + reason);
+    return false;
 }
 
 void ApplyAt(TDataBase& store, const TOptions& options)

@@ -42,7 +42,8 @@ QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandF
 // command has nothing more to do.
 std::optional<int> AnswerOptions(const TOptions& options, const QString& parseError);
 
-// Loads the project; its messages go to standard error. False when the file could not be loaded.
+// Loads the project; its messages go to standard error, a failure followed by its reason.
+// False when the file could not be loaded.
 bool LoadProject(TDataBase& store, const QString& fileName);
 
 // Makes the date and time given by --at the run-time date and time of every composition.

@@ -1,6 +1,7 @@
 // tarvolin-cli preview: the name each path would receive from one pattern, one a line.
 #include "CliCommon.h"
 #include "Commands.h"
+#include "ItemPaths.h"
 #include "StoreErrors.h"
 #include "UnitData.h"
 
@@ -18,7 +19,7 @@ int RunPreview(const QStringList& arguments)
     if (rId < 0)
         return 2;
     for (const QString& path : options.Positional) {
-        store.SourceFileName = path;
+        store.SourceFileName = Cli::ItemPath(path);
         try {
             Cli::Write(stdout, Cli::Record({store.GetPatternSample(rId)}));
         } catch (const StoreError& failure) {

@@ -4,11 +4,11 @@
 #include "BatchRename.h"
 #include "CliCommon.h"
 #include "Commands.h"
-#include "SystemPath.h"
+#include "ItemPaths.h"
+#include "SafeRename.h"
 #include "TerminalQuestion.h"
 #include "UnitData.h"
 
-#include <QDir>
 #include <iostream>
 #include <unistd.h>
 
@@ -56,21 +56,31 @@ int RunRename(const QStringList& arguments)
     if (rId < 0)
         return 2;
 
-    const QDir workingFolder(SystemPath::CurrentFolder());
+    bool allRenamed = true;
     QStringList sources;
     sources.reserve(options.Positional.size());
-    for (const QString& path : options.Positional)
-        sources << QDir::cleanPath(workingFolder.absoluteFilePath(path));
+    for (const QString& path : options.Positional) {
+        if (const QString refusal = Cli::RenameRefusal(path); !refusal.isEmpty()) {
+            allRenamed = false;
+            Cli::PrintError(refusal);
+            continue;
+        }
+        sources << Cli::ItemPath(path);
+    }
+    // Every path was refused: there is nothing to ask about.
+    if (sources.isEmpty())
+        return 1;
 
     // Each outcome is written as soon as it is known: the lines of the items already moved
     // are out even when the batch does not end.
-    bool allRenamed = true;
     const TBatchReport report = [&](const TBatchOutcome& item) {
-        if (item.Moved || dryRun) {
+        // A dry run meets what the move itself would refuse before it is tried.
+        const QString reason = dryRun ? SafeRename::NameLengthRefusal(item.Target) : item.Reason;
+        if (item.Moved || (dryRun && reason.isEmpty())) {
             Cli::Write(stdout, Cli::Record({item.Source, item.Target}));
         } else {
             allRenamed = false;
-            Cli::PrintError(item.Source + QStringLiteral(": ") + item.Reason);
+            Cli::PrintError(item.Source + QStringLiteral(": ") + reason);
         }
     };
     try {

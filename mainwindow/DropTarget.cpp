@@ -1,6 +1,7 @@
 #include "DropTarget.h"
 
 #include "ErrorReport.h"
+#include "ItemList.h"
 #include "ListDrag.h"
 #include "SystemPath.h"
 #include "UnitData.h"
@@ -10,17 +11,20 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
-#include <algorithm>
 
 namespace {
 
-// The path of the dragged item: the first local file of the drag's list. Remote entries
-// before it (a browser's link) are skipped; an empty text when there is none.
-QString FirstLocalFile(const QMimeData* mime)
+// The paths of the dragged items: the local files of the drag's list, in its order. Remote
+// entries (a browser's link) are skipped.
+QStringList LocalFiles(const QMimeData* mime)
 {
+    QStringList paths;
     const QList<QUrl> urls = mime->urls();
-    const auto local = std::find_if(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); });
-    return local == urls.cend() ? QString() : SystemPath::FromLocalFileUrl(*local);
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            paths << SystemPath::FromLocalFileUrl(url);
+    }
+    return paths;
 }
 
 // The effect told to the drag source is copy: the item stays where the rename put it. A
@@ -70,10 +74,11 @@ bool TDropTarget::Filter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* enter = static_cast<QDragEnterEvent*>(event);
-        // Only the first local item counts; the others of a multiple drag are left alone.
-        const QString path = FirstLocalFile(enter->mimeData());
-        if (!path.isEmpty() && DataBase) {
-            DataBase->SourceFileName = path;
+        // The first item is the one every sample shows; the others are renamed with it on a drop.
+        const QStringList paths = LocalFiles(enter->mimeData());
+        if (!paths.isEmpty() && DataBase) {
+            DataBase->SourceFileName = paths.first();
+            FItems = paths;
             FDragging = true;
         }
         enter->setDropAction(Qt::CopyAction);
@@ -89,12 +94,12 @@ bool TDropTarget::Filter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::DragLeave:
-        FDragging = false;
+        StopDragging();
         return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const bool dragging = FDragging;
-        FDragging = false;
+        StopDragging();
         // The effect is told once the rename or open has run, also when it failed.
         RunReportingErrors([&] {
             if (dragging)
@@ -106,4 +111,12 @@ bool TDropTarget::Filter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+}
+
+void TDropTarget::StopDragging()
+{
+    FDragging = false;
+    // The samples drop the count of further items they showed during the drag.
+    if (FForm->ControlListPatterns)
+        FForm->ControlListPatterns->viewport()->update();
 }

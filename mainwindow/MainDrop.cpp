@@ -1,6 +1,12 @@
 // Items dragged in from the desktop: marking the pattern under the pointer, scrolling the
 // list, and the rename or open on release.
+#include "BatchConfirmDialog.h"
+#include "BatchProgressDialog.h"
+#include "BatchRename.h"
+#include "BatchTexts.h"
 #include "DropRename.h"
+#include "DropTarget.h"
+#include "FileManagerOrder.h"
 #include "ItemList.h"
 #include "ListDrag.h"
 #include "MessageBox.h"
@@ -8,6 +14,8 @@
 #include "SystemPath.h"
 #include "UnitData.h"
 #include "UnitMain.h"
+
+#include <memory>
 
 void TFormMain::SetControlListIndex(const QPoint& pt)
 {
@@ -30,8 +38,11 @@ void TFormMain::SetControlListIndex(const QPoint& pt)
 void TFormMain::FileDrop()
 {
     ResetDrag();
+    const QStringList items = DropTarget->Items();
+    const bool several = items.size() > 1;
     const QString source = DataBase->SourceFileName;
-    if (PathPieces::Extension(source).compare(QStringLiteral(".tvx"), Qt::CaseInsensitive) == 0) {
+    // Only a lone project file opens; among several items it is renamed like the others.
+    if (!several && PathPieces::Extension(source).compare(QStringLiteral(".tvx"), Qt::CaseInsensitive) == 0) {
         OpenDialog.FileName = source;
         OpenDialog.InitialDir = PathPieces::Folder(source);
         FileOpen1Accept();
@@ -41,6 +52,10 @@ void TFormMain::FileDrop()
         return;
     ControlListPatterns->SetSelectedIndex(DropIndex);
     ControlListPatterns->viewport()->repaint();
+    if (several) {
+        RenameSeveralDropped(items);
+        return;
+    }
 
     const TRenameResult result = RenameDropped(SelectedRenameId, [this](const QString& text) {
         return ShowMessageCentered(this, text, TMsgDlgType::Confirmation, TMsgDlgBtn::OK | TMsgDlgBtn::Cancel,
@@ -54,4 +69,20 @@ void TFormMain::FileDrop()
         ShowInformation(this,
                         QStringLiteral("「%1」の名前を変更できませんでした。\n%2")
                             .arg(SystemPath::ForDisplay(PathPieces::Name(source)), result.Reason));
+}
+
+void TFormMain::RenameSeveralDropped(const QStringList& items)
+{
+    const TBatchPlan plan = PlanBatch(SelectedRenameId, InFileManagerOrder(items));
+    if (!ConfirmBatch(this, plan))
+        return;
+    std::unique_ptr<TBatchProgressDialog> progress;
+    if (static_cast<int>(plan.Items.size()) > TBatchProgressDialog::ShownAbove)
+        progress = std::make_unique<TBatchProgressDialog>(this, static_cast<int>(plan.Items.size()));
+    const TBatchResult result = RunBatch(plan, TRenameMode::Move, progress ? progress->Callback() : TBatchProgress());
+    progress.reset();
+    RefreshLists();
+    const QString failures = GetBatchFailureText(result);
+    if (!failures.isEmpty())
+        ShowInformation(this, failures);
 }

@@ -1,6 +1,7 @@
 #include "UnitMain.h"
 
 #include "ActionHint.h"
+#include "BatchTexts.h"
 #include "DropTarget.h"
 #include "ErrorReport.h"
 #include "ImageCatalogue.h"
@@ -384,7 +385,8 @@ QString TFormMain::PatternSampleForDrawing(int rId) const
     // failure leave the painting through Qt: the item shows the reason instead, and a rename
     // with it still reports the error.
     try {
-        return SystemPath::ForDisplay(DataBase->GetPatternSample(rId));
+        const QString sample = SystemPath::ForDisplay(DataBase->GetPatternSample(rId));
+        return DropTarget->Dragging() ? SampleWithFurtherItems(sample, DropTarget->Items().size() - 1) : sample;
     } catch (...) {
         return ExceptionMessage(std::current_exception());
     }

@@ -41,6 +41,9 @@ public:
     void SetControlListIndex(const QPoint& pt);
     // Handles a completed drop from the desktop: opens a project file, else renames.
     void FileDrop();
+    // The sample a pattern's item shows: the name the dragged item would get, and while
+    // several are dragged, how many more come with it.
+    QString PatternSampleForDrawing(int rId) const;
 
     // Re-evaluates every action's enabling rule; runs whenever the application goes idle.
     void UpdateActions();
@@ -132,7 +135,9 @@ private:
     void FormShow();
     void BindList(TItemList* list, TListQuery* query, const QString& key, int& selectedId);
     void RefreshLists();
-    QString PatternSampleForDrawing(int rId) const;
+    // A drop of several items on the selected pattern: one confirmation with the table of
+    // new names, then the batch.
+    void RenameSeveralDropped(const QStringList& items);
 
     TDropTarget* DropTarget = nullptr;
     QToolBar* ActionToolBarPatterns = nullptr;

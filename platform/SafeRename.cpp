@@ -1,5 +1,6 @@
 #include "SafeRename.h"
 
+#include "PathPieces.h"
 #include "SystemPath.h"
 
 #include <cerrno>
@@ -78,6 +79,15 @@ TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
         return Failure(errno);
     return S_ISDIR(status.st_mode) ? MoveFolderByReservation(oldNative, newNative)
                                    : MoveFileByLink(oldNative, newNative);
+}
+
+QString NameLengthRefusal(const QString& newPath)
+{
+    // The limit counts the bytes the system sees, not characters.
+    const qsizetype bytes = SystemPath::ToNative(PathPieces::Name(newPath)).size();
+    const QString folder = PathPieces::Folder(newPath);
+    const long limit = pathconf(folder.isEmpty() ? "/" : SystemPath::ToNative(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 && bytes > limit ? qt_error_string(ENAMETOOLONG) : QString();
 }
 
 bool IsExistingFile(const QString& path)

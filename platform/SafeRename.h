@@ -19,6 +19,11 @@ struct TMoveResult
 // appears at the last moment. Symbolic links are moved themselves, never followed.
 TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath);
 
+// The system's reason why a move to newPath would fail for its last name alone: the name
+// has more bytes than the file system of its folder allows. Empty when the name fits, or
+// when the folder cannot tell its limit.
+QString NameLengthRefusal(const QString& newPath);
+
 // These follow symbolic links: a link counts as what it points at.
 bool IsExistingFile(const QString& path);
 bool IsExistingFolder(const QString& path);

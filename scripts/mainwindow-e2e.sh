@@ -2,8 +2,11 @@
 # End to end under Xvfb, as a user would do it: Tarvolin starts with a project given on the
 # command line, a real file manager (pcmanfm) shows a folder with one photo, the pointer drags
 # the photo onto the second pattern, Enter answers the confirmation, and the photo must then
-# carry the name that pattern gives. Exits 0 when it does. With --screenshot it also writes
-# docs/mainwindow.png before the drag.
+# carry the name that pattern gives. Then three more photos arrive, Ctrl+A selects all four in
+# the file manager, the pointer drags them onto the first pattern (a counter), Enter answers
+# the table confirmation, and all four must carry the counter in name order. Exits 0 when
+# they do. With --screenshot it also writes docs/mainwindow.png before the first drag and
+# docs/batch-confirmation.png of the table.
 set -euo pipefail
 source "$(dirname "$0")/e2e-common.sh" 1280x800x24 "$@"
 
@@ -48,13 +51,77 @@ xdotool windowfocus "$confirm" 2>/dev/null || true
 sleep 0.3
 xdotool key Return
 
-expected="$work/photos/20240712_IMG_0001.JPG"
-for _ in $(seq 1 50); do
-    if [ -e "$expected" ]; then
-        echo "renamed: IMG_0001.JPG -> 20240712_IMG_0001.JPG"
-        exit 0
-    fi
-    sleep 0.1
+# Waits until every path given exists; false when one is still missing after five seconds.
+wait_files() {
+    for _ in $(seq 1 50); do
+        local missing=0
+        for path in "$@"; do
+            [ -e "$path" ] || missing=1
+        done
+        [ "$missing" = 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+if ! wait_files "$work/photos/20240712_IMG_0001.JPG"; then
+    echo "the photo was not renamed; the folder holds: $(ls "$work/photos")" >&2
+    exit 1
+fi
+echo "renamed: IMG_0001.JPG -> 20240712_IMG_0001.JPG"
+
+# Three more photos, each holding its own name; the file manager shows them by itself.
+for name in IMG_10.JPG IMG_2.JPG IMG_1.JPG; do
+    printf '%s' "$name" > "$work/photos/$name"
 done
-echo "the photo was not renamed; the folder holds: $(ls "$work/photos")" >&2
-exit 1
+sleep 1.5
+
+# Without a window manager the keys go to the window under the pointer: select all there,
+# then drag the first icon (selected with the others) onto the first pattern, 連番付き.
+xdotool mousemove 1000 400
+sleep 0.3
+xdotool key ctrl+a
+sleep 0.5
+xdotool mousemove 885 100
+sleep 0.3
+xdotool mousedown 1
+for x in 860 820 700 600 400 300 200 150; do
+    xdotool mousemove "$x" 120
+    sleep 0.15
+done
+xdotool mousemove 150 106
+sleep 0.5
+xdotool mouseup 1
+
+table="$(wait_window '^確認$')"
+sleep 0.7
+if [ "${1:-}" = "--screenshot" ]; then
+    import -window "$table" "$root/docs/batch-confirmation.png"
+fi
+xdotool windowfocus "$table" 2>/dev/null || true
+sleep 0.3
+xdotool key Return
+
+# In name order, numbers by value: the counter stood at 1.
+declare -A expected=(
+    [20240712_IMG_0001_001.JPG]=""
+    [IMG_1_002.JPG]=IMG_1.JPG
+    [IMG_2_003.JPG]=IMG_2.JPG
+    [IMG_10_004.JPG]=IMG_10.JPG
+)
+paths=()
+for name in "${!expected[@]}"; do
+    paths+=("$work/photos/$name")
+done
+if ! wait_files "${paths[@]}"; then
+    echo "the four photos were not renamed; the folder holds: $(ls "$work/photos" | paste -sd ' ')" >&2
+    exit 1
+fi
+for name in "${!expected[@]}"; do
+    if [ "$(cat "$work/photos/$name")" != "${expected[$name]}" ]; then
+        echo "$name holds '$(cat "$work/photos/$name")', not '${expected[$name]}'" >&2
+        exit 1
+    fi
+done
+echo "renamed in name order: $(ls "$work/photos" | paste -sd ' ')"
+exit 0

@@ -11,6 +11,7 @@ packages=(
     xvfb xauth xdotool imagemagick unzip python3 bsdutils
     desktop-file-utils shared-mime-info libxml2-utils
     rename
+    dpkg-dev file lintian appstream man-db
     fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
 )
 

@@ -85,7 +85,8 @@ QByteArray Write(const std::vector<Entry>& entries, const QDateTime& modified)
             zip_source_free(data);
             Fail(entry.Name, zip_get_error(archive.get()));
         }
-        if (zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0
+        // libzip's "default" level is its best one, which marks the entries as maximum compression.
+        if (zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) < 0
             || zip_file_set_mtime(archive.get(), zip_uint64_t(index), time, 0) < 0)
             Fail(entry.Name, zip_get_error(archive.get()));
     }
@@ -98,14 +99,21 @@ QByteArray Write(const std::vector<Entry>& entries, const QDateTime& modified)
 TReader::TReader(QByteArray bytes)
     : m_bytes(std::move(bytes))
 {
+    // libzip takes no bytes at all for an archive without entries.
+    if (m_bytes.isEmpty())
+        Fail(QStringLiteral("empty file"));
     ErrorGuard guard;
     SourcePtr source(zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &guard.Error));
     if (!source)
-        Fail(QStringLiteral("The archive cannot be opened"), &guard.Error);
-    m_zip = zip_open_from_source(source.get(), ZIP_RDONLY, &guard.Error);
-    if (!m_zip)
-        Fail(QStringLiteral("The file is not a ZIP archive"), &guard.Error);
+        Fail(QStringLiteral("the archive cannot be opened"), &guard.Error);
+    ArchivePtr archive(zip_open_from_source(source.get(), ZIP_RDONLY, &guard.Error));
+    if (!archive)
+        Fail(QStringLiteral("the archive cannot be opened"), &guard.Error);
     source.release(); // the archive owns it now
+    // Every lookup by name walks all entries.
+    if (zip_get_num_entries(archive.get(), 0) > MaxEntryCount)
+        Fail(QStringLiteral("the archive has more than %1 entries").arg(MaxEntryCount));
+    m_zip = archive.release(); // from here the destructor discards it
 }
 
 TReader::~TReader()
@@ -113,24 +121,24 @@ TReader::~TReader()
     zip_discard(m_zip);
 }
 
-QByteArray TReader::ReadEntry(const QString& name) const
+QByteArray TReader::ReadEntry(const QString& name, qint64 maxSize) const
 {
     const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0)
-        Fail(QStringLiteral("The archive has no entry ") + name);
+        Fail(QStringLiteral("no entry ") + name);
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) < 0)
         Fail(name, zip_get_error(m_zip));
     const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
     if ((stat.valid & needed) != needed)
-        Fail(QStringLiteral("The entry is incomplete: ") + name);
+        Fail(QStringLiteral("incomplete entry ") + name);
     if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
-        Fail(QStringLiteral("Unsupported compression method in ") + name);
+        Fail(QStringLiteral("unsupported compression method in ") + name);
     if (stat.encryption_method != ZIP_EM_NONE)
-        Fail(QStringLiteral("The entry is encrypted: ") + name);
-    if (stat.size > zip_uint64_t(MaxEntrySize))
-        Fail(QStringLiteral("The entry is too large: ") + name);
+        Fail(QStringLiteral("encrypted entry ") + name);
+    if (stat.size > zip_uint64_t(maxSize))
+        Fail(QStringLiteral("an entry is larger than %1 bytes: %2").arg(maxSize).arg(name));
 
     FilePtr file(zip_fopen_index(m_zip, zip_uint64_t(index), 0));
     if (!file)
@@ -141,16 +149,18 @@ QByteArray TReader::ReadEntry(const QString& name) const
     char chunk[64 * 1024];
     for (;;) {
         const zip_int64_t read = zip_fread(file.get(), chunk, sizeof chunk);
+        if (read < 0 && zip_error_code_zip(zip_file_get_error(file.get())) == ZIP_ER_CRC)
+            Fail(QStringLiteral("CRC mismatch in ") + name);
         if (read < 0)
             Fail(name, zip_file_get_error(file.get()));
         if (read == 0)
             break;
         if (zip_uint64_t(content.size()) + zip_uint64_t(read) > stat.size)
-            Fail(QStringLiteral("The entry is longer than declared: ") + name);
+            Fail(QStringLiteral("an entry inflates beyond its declared size: ") + name);
         content.append(chunk, qsizetype(read));
     }
     if (zip_uint64_t(content.size()) != stat.size)
-        Fail(QStringLiteral("The entry is shorter than declared: ") + name);
+        Fail(QStringLiteral("an entry inflates short of its declared size: ") + name);
     return content;
 }
 

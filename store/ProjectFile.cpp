@@ -5,13 +5,13 @@
 #include "ExeVersion.h"
 #include "PathPieces.h"
 #include "ProjectArchive.h"
+#include "RegularFile.h"
 #include "SqlExec.h"
 #include "StoreErrors.h"
 #include "TableDocument.h"
 #include "UnitData.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,8 +29,11 @@ const QString PatternsEntry = QStringLiteral("PatternsTable.xml");
 const QString VersionName = QStringLiteral("Tarvolin Version");
 const QString SchemaName = QStringLiteral("Schema Version");
 
-// No sound project file comes near this; the whole file is held in memory while it loads.
-constexpr qint64 MaxFileSize = 4 * ProjectArchive::MaxEntrySize;
+// No sound project file comes near this (the largest foreseen takes 0.7 MB); the whole file
+// is held in memory while it loads.
+constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+// The header has two short lines; every line becomes a string of its own.
+constexpr qint64 MaxInformationSize = 64 * 1024;
 
 QString VersionText(const TExeVersion& version)
 {
@@ -95,7 +98,7 @@ int SchemaVersionOf(const QStringList& lines)
     bool ok = false;
     const int version = text->toInt(&ok, 10);
     if (!ok)
-        throw StoreError(QStringLiteral("The schema version is not a number: ") + *text);
+        throw StoreError(QStringLiteral("schema version is not a number: ") + *text);
     return version;
 }
 
@@ -123,14 +126,6 @@ QByteArray WriteTableDocument(const QString& tableName, QSqlQuery& query)
     return buffer.data();
 }
 
-TTableDocument ReadTableDocument(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return TableDocument::Read(&buffer);
-}
-
 // How a loader binds one column: integers NULL → 0, Name NULL → empty text, Data NULL stays NULL.
 enum class Binding
 {
@@ -156,7 +151,7 @@ void InsertRows(QSqlDatabase database, const TTableDocument& document, const QSt
         const auto wanted
             = column.How == Binding::Integer ? TTableDocument::ColumnType::Int32 : TTableDocument::ColumnType::WideMemo;
         if (index < 0 || document.Columns[size_t(index)].DataType != wanted)
-            throw StoreError(QStringLiteral("The document has no column ") + column.Name);
+            throw StoreError(QStringLiteral("no column ") + column.Name);
         indexes.push_back(index);
     }
     if (document.Rows.empty())
@@ -234,16 +229,40 @@ void InsertPatternsRows(QSqlDatabase database, const TTableDocument& document)
 
 QByteArray ReadWholeFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StoreError(file.errorString());
-    // Asked for at most a limit, Qt reserves the whole limit up front; the size is checked instead.
-    if (file.isSequential() || file.size() > MaxFileSize)
-        throw StoreError(QStringLiteral("The file is not a regular file of a sound size"));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw StoreError(file.errorString());
-    return bytes;
+    RegularFile::TReadResult file = RegularFile::Read(fileName, MaxFileSize);
+    if (!file.Error.isEmpty())
+        throw StoreError(file.Error);
+    return std::move(file.Bytes);
+}
+
+// Reads one table entry and inserts its rows; a failure names the entry it happened in. The
+// documents of one file share one bound of cells, which cellsLeft carries from one to the next.
+void LoadTable(QSqlDatabase database, const ProjectArchive::TReader& archive, const QString& entry,
+               void (*insertRows)(QSqlDatabase, const TTableDocument&), qint64& cellsLeft)
+{
+    const QByteArray bytes = archive.ReadEntry(entry);
+    try {
+        const TTableDocument document = TableDocument::Read(bytes, cellsLeft);
+        cellsLeft -= document.Cells();
+        insertRows(database, document);
+    } catch (const StoreError& failure) {
+        throw StoreError(entry + QStringLiteral(": ") + failure.Message);
+    }
+}
+
+QString FailureReason(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StoreError& error) {
+        return error.Message;
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("out of memory");
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
 }
 
 } // namespace
@@ -270,23 +289,26 @@ void TDataBase::SaveToFile(const QString& FileName)
     Modified = false;
 }
 
-bool TDataBase::LoadFromFile(const QString& FileName)
+bool TDataBase::LoadFromFile(const QString& FileName, QString* failureReason)
 {
     DatabaseInitialize();
     bool loaded = false;
     try {
         const ProjectArchive::TReader archive(ReadWholeFile(FileName));
-        const QStringList information = SplitLines(DecodeText(archive.ReadEntry(InformationEntry)));
+        const QStringList information = SplitLines(DecodeText(archive.ReadEntry(InformationEntry, MaxInformationSize)));
         if (SchemaVersionOf(information) > ProjectFile::SchemaVersion)
             ShowInformation(SchemaWarning(FileName, information));
         const QSqlDatabase database = Connection();
-        InsertVariablesRows(database, ReadTableDocument(archive.ReadEntry(VariablesEntry)));
-        InsertRenamesRows(database, ReadTableDocument(archive.ReadEntry(RenamesEntry)));
-        InsertPatternsRows(database, ReadTableDocument(archive.ReadEntry(PatternsEntry)));
+        qint64 cellsLeft = TableDocument::MaxCells;
+        LoadTable(database, archive, VariablesEntry, InsertVariablesRows, cellsLeft);
+        LoadTable(database, archive, RenamesEntry, InsertRenamesRows, cellsLeft);
+        LoadTable(database, archive, PatternsEntry, InsertPatternsRows, cellsLeft);
         loaded = true;
     } catch (...) {
         // Whatever went wrong, the user learns only that the file could not be handled; the
-        // tables loaded before the failure stay.
+        // tables loaded before the failure stay. The reason is kept for those who ask for it.
+        if (failureReason)
+            *failureReason = FailureReason(std::current_exception());
         ShowInformation(ProjectFile::LoadFailedMessage);
     }
     Modified = false;

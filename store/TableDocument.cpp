@@ -1,7 +1,9 @@
 #include "TableDocument.h"
 
+#include "MarkupBounds.h"
 #include "StoreErrors.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QIODevice>
 #include <QSqlField>
@@ -18,6 +20,11 @@ int TTableDocument::ColumnIndex(const QString& name) const
             return int(i);
     }
     return -1;
+}
+
+qint64 TTableDocument::Cells() const
+{
+    return qint64(Rows.size()) * qint64(Columns.size() + 1);
 }
 
 namespace {
@@ -83,11 +90,25 @@ struct ValueSet
     QHash<QString, QString> Texts;
 };
 
-void ReadValueSet(QXmlStreamReader& xml, ValueSet& values)
+bool IsTextColumn(const TTableDocument& table, QStringView name)
+{
+    for (const TTableDocument::Column& column : table.Columns) {
+        if (column.DataType == TTableDocument::ColumnType::WideMemo && column.Name == name)
+            return true;
+    }
+    return false;
+}
+
+// Only the texts of the table's own columns are kept: a row cannot grow by other elements.
+void ReadValueSet(QXmlStreamReader& xml, ValueSet& values, const TTableDocument& table)
 {
     values.Present = true;
     values.Attributes = xml.attributes();
     while (xml.readNextStartElement()) {
+        if (!IsTextColumn(table, xml.name())) {
+            xml.skipCurrentElement();
+            continue;
+        }
         const QString name = xml.name().toString();
         values.Texts.insert(name, xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement));
     }
@@ -129,6 +150,8 @@ QVariant DecodeWideMemo(QStringView hex)
     hex = hex.trimmed();
     if (hex.size() % 4 != 0)
         Fail(QStringLiteral("hexadecimal text of odd length"));
+    if (hex.size() / 4 > TableDocument::MaxTextLength)
+        Fail(QStringLiteral("a text longer than %1 characters").arg(TableDocument::MaxTextLength));
     QString text(hex.size() / 4, Qt::Uninitialized);
     QChar* out = text.data();
     for (qsizetype i = 0; i < hex.size(); i += 4) {
@@ -156,6 +179,8 @@ void ReadColumns(QXmlStreamReader& xml, TTableDocument& table)
             column.DataType = TTableDocument::ColumnType::WideMemo;
         else if (type != Int32Name)
             Fail(QStringLiteral("unsupported data type ") + type.toString());
+        if (table.Columns.size() == size_t(TableDocument::MaxColumns))
+            Fail(QStringLiteral("more than %1 columns").arg(TableDocument::MaxColumns));
         table.Columns.push_back(std::move(column));
         xml.skipCurrentElement();
     }
@@ -167,11 +192,11 @@ void ReadRow(QXmlStreamReader& xml, TTableDocument& table)
     ValueSet original, current, proposed;
     while (xml.readNextStartElement()) {
         if (xml.name() == u"Original")
-            ReadValueSet(xml, original);
+            ReadValueSet(xml, original, table);
         else if (xml.name() == u"Current")
-            ReadValueSet(xml, current);
+            ReadValueSet(xml, current, table);
         else if (xml.name() == u"Proposed")
-            ReadValueSet(xml, proposed);
+            ReadValueSet(xml, proposed, table);
         else
             xml.skipCurrentElement();
     }
@@ -193,9 +218,11 @@ void ReadRow(QXmlStreamReader& xml, TTableDocument& table)
     table.Rows.push_back(std::move(row));
 }
 
-void ReadRows(QXmlStreamReader& xml, TTableDocument& table)
+void ReadRows(QXmlStreamReader& xml, TTableDocument& table, qint64 maxCells)
 {
     while (xml.readNextStartElement()) {
+        if (xml.name() == u"Row" && table.Cells() + qint64(table.Columns.size()) + 1 > maxCells)
+            Fail(QStringLiteral("more than %1 rows and values").arg(maxCells));
         if (xml.name() == u"Row")
             ReadRow(xml, table);
         else
@@ -203,7 +230,7 @@ void ReadRows(QXmlStreamReader& xml, TTableDocument& table)
     }
 }
 
-void ReadTable(QXmlStreamReader& xml, TTableDocument& table)
+void ReadTable(QXmlStreamReader& xml, TTableDocument& table, qint64 maxCells)
 {
     bool haveColumns = false;
     bool haveRows = false;
@@ -215,23 +242,24 @@ void ReadTable(QXmlStreamReader& xml, TTableDocument& table)
             // Rows decode by their columns, which the document lists first.
             if (!haveColumns)
                 Fail(QStringLiteral("rows before columns"));
-            ReadRows(xml, table);
+            ReadRows(xml, table, maxCells);
             haveRows = true;
         } else {
             xml.skipCurrentElement();
         }
     }
-    if (!xml.hasError() && !(haveColumns && haveRows))
-        Fail(QStringLiteral("table without columns or rows"));
+    // Without a row list the table simply has no rows; without columns nothing can be read.
+    if (!xml.hasError() && !haveColumns)
+        Fail(QStringLiteral("table without columns"));
 }
 
 // Reads the first Table of the element's children; false when there is none.
-bool ReadFirstTable(QXmlStreamReader& xml, TTableDocument& table)
+bool ReadFirstTable(QXmlStreamReader& xml, TTableDocument& table, qint64 maxCells)
 {
     bool found = false;
     while (xml.readNextStartElement()) {
         if (xml.name() == u"Table" && !found) {
-            ReadTable(xml, table);
+            ReadTable(xml, table, maxCells);
             found = true;
         } else {
             xml.skipCurrentElement();
@@ -240,12 +268,12 @@ bool ReadFirstTable(QXmlStreamReader& xml, TTableDocument& table)
     return found;
 }
 
-bool ReadManager(QXmlStreamReader& xml, TTableDocument& table)
+bool ReadManager(QXmlStreamReader& xml, TTableDocument& table, qint64 maxCells)
 {
     bool found = false;
     while (xml.readNextStartElement()) {
         if (xml.name() == u"TableList" && !found)
-            found = ReadFirstTable(xml, table);
+            found = ReadFirstTable(xml, table, maxCells);
         else
             xml.skipCurrentElement();
     }
@@ -318,9 +346,21 @@ void Write(QSqlQuery& query, const QString& tableName, QIODevice* device)
         throw StoreError(device->errorString());
 }
 
-TTableDocument Read(QIODevice* device)
+TTableDocument Read(QIODevice* device, qint64 maxCells)
 {
-    QXmlStreamReader xml(device);
+    return Read(device->readAll(), maxCells);
+}
+
+TTableDocument Read(const QByteArray& document, qint64 maxCells)
+{
+    if (const QString refusal = MarkupBounds::Refusal(document); !refusal.isEmpty())
+        Fail(refusal);
+    // Given the bytes at once, the reader would decode them whole before the first token; from
+    // a device it decodes a block at a time.
+    QBuffer buffer;
+    buffer.setData(document);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&buffer);
     TTableDocument table;
     if (!xml.readNextStartElement())
         Fail(xml.hasError() ? xml.errorString() : QStringLiteral("no root element"));
@@ -329,7 +369,7 @@ TTableDocument Read(QIODevice* device)
     bool found = false;
     while (xml.readNextStartElement()) {
         if (xml.name() == u"Manager" && !found)
-            found = ReadManager(xml, table);
+            found = ReadManager(xml, table, maxCells);
         else
             xml.skipCurrentElement();
     }

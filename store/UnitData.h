@@ -38,8 +38,9 @@ public:
     // Project files. Saving builds the whole archive before it replaces the file, and raises
     // its failures; loading starts from an empty store and reports its own failures.
     void SaveToFile(const QString& FileName);
-    // False when the file could not be read; the failure has been shown already.
-    bool LoadFromFile(const QString& FileName);
+    // False when the file could not be read; the failure has been shown already, and its
+    // reason goes to failureReason when one is given.
+    bool LoadFromFile(const QString& FileName, QString* failureReason = nullptr);
 
     // Composition: one value, the sample of a pattern, and the name for a real rename.
     QString StringFromType(int TypeCode, const QString& FormatStr, const QString& Data) const;

@@ -1,10 +1,13 @@
 #include "CliProcess.h"
 #include "UnitData.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 class TestCliListPreview : public QObject
 {
@@ -17,6 +20,7 @@ private Q_SLOTS:
     void preview();
     void failures_data();
     void failures();
+    void previewAgreesWithDryRun();
     void schemaWarningGoesToStandardErrorAndGoesOn();
     void helpAndVersion();
 
@@ -29,6 +33,7 @@ void TestCliListPreview::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_project = m_dir.filePath(QStringLiteral("cli.tvx"));
+    QVERIFY(mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("fifo.tvx"))).constData(), 0600) == 0);
     TDataBase store(QStringLiteral("cli"));
     QSqlQuery query(store.Connection());
     for (const char* sql : {
@@ -76,6 +81,10 @@ void TestCliListPreview::preview_data()
     QTest::newRow("numbered pattern, linked variable, --at after the paths")
         << QStringList {QStringLiteral("#2"), QStringLiteral("f.png"), QStringLiteral("--at=2000-01-01T00:00:00")}
         << QStringLiteral("x\\ty20240712.png\n");
+    QTest::newRow("paths made clean: trailing slash, last component \".\"")
+        << QStringList {QStringLiteral("写真"), QStringLiteral("/tmp/some dir/"), QStringLiteral("x/y.d/."),
+                        QStringLiteral("--at=2024-01-02T00:00:00")}
+        << QStringLiteral("some dir_20240102\ny_20240102.d\n");
     QTest::newRow("third pattern by number")
         << QStringList {QStringLiteral("#3"), QStringLiteral("--"), QStringLiteral("--a.b")}
         << QStringLiteral("dup.b\n");
@@ -99,11 +108,19 @@ void TestCliListPreview::failures_data()
 
     const QString project = m_dir.filePath(QStringLiteral("cli.tvx"));
     const QString missing = m_dir.filePath(QStringLiteral("missing.tvx"));
-    QTest::newRow("list of a file that cannot be loaded")
-        << QStringList {QStringLiteral("list"), missing} << 2 << QStringLiteral("ファイルを正しく扱えませんでした。\n");
-    QTest::newRow("preview of a file that cannot be loaded")
-        << QStringList {QStringLiteral("preview"), missing, QStringLiteral("#1"), QStringLiteral("a")} << 2
-        << QStringLiteral("ファイルを正しく扱えませんでした。\n");
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.tvx"));
+    const QString failed = QStringLiteral("ファイルを正しく扱えませんでした。\ntarvolin-cli: ");
+    // The store's one message, then the reason on the next line.
+    QTest::newRow("list of a missing file") << QStringList {QStringLiteral("list"), missing} << 2
+                                            << failed + missing + QStringLiteral(": No such file or directory\n");
+    QTest::newRow("preview of a folder") << QStringList {QStringLiteral("preview"), m_dir.path(), QStringLiteral("#1"),
+                                                         QStringLiteral("a")}
+                                         << 2 << failed + m_dir.path() + QStringLiteral(": not a regular file\n");
+    QTest::newRow("list of a FIFO nobody writes to")
+        << QStringList {QStringLiteral("list"), fifo} << 2 << failed + fifo + QStringLiteral(": not a regular file\n");
+    QTest::newRow("rename from a FIFO") << QStringList {QStringLiteral("rename"), fifo, QStringLiteral("#1"),
+                                                        QStringLiteral("a"), QStringLiteral("--yes")}
+                                        << 2 << failed + fifo + QStringLiteral(": not a regular file\n");
     QTest::newRow("unknown pattern") << QStringList {QStringLiteral("preview"), project, QStringLiteral("nope"),
                                                      QStringLiteral("a")}
                                      << 2 << QStringLiteral("no pattern nope");
@@ -134,6 +151,24 @@ void TestCliListPreview::failures()
     QCOMPARE(run.ExitCode, exitCode);
     QCOMPARE(run.Out, QString());
     QVERIFY2(run.Err.contains(err), qPrintable(run.Err));
+}
+
+// Both take a relative PATH from the working folder and clean it before composing.
+void TestCliListPreview::previewAgreesWithDryRun()
+{
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("some dir.d"))));
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    for (const QString& path : {QStringLiteral("some dir.d/"), QStringLiteral("./x/../some dir.d//")}) {
+        const QStringList arguments {m_project, QStringLiteral("写真"), path,
+                                     QStringLiteral("--at=2024-01-02T00:00:00")};
+        const TRun preview = RunCli(QStringList {QStringLiteral("preview")} + arguments);
+        const TRun dryRun = RunCli(QStringList {QStringLiteral("rename"), QStringLiteral("--dry-run")} + arguments);
+        QCOMPARE(preview.Out, QStringLiteral("some dir_20240102.d\n"));
+        QCOMPARE(dryRun.Out,
+                 m_dir.filePath(QStringLiteral("some dir.d")) + u'\t'
+                     + m_dir.filePath(QStringLiteral("some dir_20240102.d")) + u'\n');
+    }
+    QDir::setCurrent(QDir::rootPath());
 }
 
 void TestCliListPreview::schemaWarningGoesToStandardErrorAndGoesOn()

@@ -34,6 +34,9 @@ private Q_SLOTS:
     void batchInArgumentOrder();
     void dryRunGivesTheRealRunsNames();
     void compositionErrorRenamesNothing();
+    void refusesEmptyDotAndDotDot();
+    void nameBeyondTheLimit_data();
+    void nameBeyondTheLimit();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
@@ -45,7 +48,8 @@ private:
     QString m_project;
 };
 
-// The project holds the pattern "photo": "photo_" and a counter standing at 7.
+// The project holds the pattern "photo": "photo_" and a counter standing at 7, and the
+// pattern "long": 100 characters of 3 bytes each.
 void TestCliRename::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -54,9 +58,12 @@ void TestCliRename::init()
     TDataBase store(QStringLiteral("cli-rename-project"));
     QSqlQuery query(store.Connection());
     QVERIFY(query.exec(QStringLiteral("INSERT INTO VariablesTable (vId, Name, Type, Data) VALUES (1, 'n', 5, '7')")));
-    QVERIFY(query.exec(QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (1, 'other'), (2, 'photo')")));
+    QVERIFY(query.exec(
+        QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (1, 'other'), (2, 'photo'), (3, 'long')")));
     QVERIFY(query.exec(QStringLiteral("INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES "
-                                      "(1, 1, 2, 'other', 0), (2, 1, 2, 'photo_', 0), (2, 2, 3, NULL, 1)")));
+                                      "(1, 1, 2, 'other', 0), (2, 1, 2, 'photo_', 0), (2, 2, 3, NULL, 1), "
+                                      "(3, 1, 2, '%1', 0)")
+                           .arg(QString(100, QChar(u'あ')))));
     store.SaveToFile(m_project);
 }
 
@@ -251,6 +258,54 @@ void TestCliRename::compositionErrorRenamesNothing()
     QVERIFY(run.Err.startsWith(QStringLiteral("tarvolin-cli: ")));
     QVERIFY(QFileInfo::exists(Path(QStringLiteral("a.jpg"))));
     QVERIFY(QFileInfo::exists(Path(QStringLiteral("b\x01.jpg"))));
+}
+
+// An empty argument, "." and ".." would name the working folder or its parent.
+void TestCliRename::refusesEmptyDotAndDotDot()
+{
+    QVERIFY(QDir().mkpath(Path(QStringLiteral("work/sub"))));
+    QVERIFY(QDir::setCurrent(Path(QStringLiteral("work"))));
+    MakeFile(QStringLiteral("work/b.jpg"));
+
+    const TRun run = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("photo"), QString(),
+                             QStringLiteral("."), QStringLiteral(".."), QStringLiteral("sub/.."),
+                             QStringLiteral("sub/./"), QStringLiteral("b.jpg"), QStringLiteral("--yes")});
+    QDir::setCurrent(QDir::rootPath());
+
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.Out, Path(QStringLiteral("work/b.jpg")) + u'\t' + Path(QStringLiteral("work/photo_7.jpg")) + u'\n');
+    const QString refused = QStringLiteral(": a path ending in \".\" or \"..\" names no item to rename\n");
+    QCOMPARE(run.Err,
+             QStringLiteral("tarvolin-cli: an empty path names no item to rename\n") + QStringLiteral("tarvolin-cli: .")
+                 + refused + QStringLiteral("tarvolin-cli: ..") + refused + QStringLiteral("tarvolin-cli: sub/..")
+                 + refused + QStringLiteral("tarvolin-cli: sub/./") + refused);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("project.tvx"), QStringLiteral("work")}));
+    QCOMPARE(QDir(Path(QStringLiteral("work"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("photo_7.jpg"), QStringLiteral("sub")}));
+}
+
+// The name has 100 characters but 304 bytes: more than the file system takes. The dry run
+// says so as the real run does.
+void TestCliRename::nameBeyondTheLimit_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("real run") << QStringLiteral("--yes");
+    QTest::newRow("dry run") << QStringLiteral("--dry-run");
+}
+
+void TestCliRename::nameBeyondTheLimit()
+{
+    QFETCH(QString, mode);
+    MakeFile(QStringLiteral("a.jpg"));
+    const TRun run
+        = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("long"), Path(QStringLiteral("a.jpg")), mode});
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.Out, QString());
+    QCOMPARE(run.Err,
+             QStringLiteral("tarvolin-cli: ") + Path(QStringLiteral("a.jpg"))
+                 + QStringLiteral(": File name too long\n"));
+    QCOMPARE(ReadFile(Path(QStringLiteral("a.jpg"))), QByteArray("a.jpg"));
 }
 
 QTEST_GUILESS_MAIN(TestCliRename)

@@ -1,3 +1,4 @@
+#include "BatchConfirmDialog.h"
 #include "BusyCursor.h"
 #include "FileDialogs.h"
 #include "ItemList.h"
@@ -11,6 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +61,11 @@ private Q_SLOTS:
     void cancelledDropChangesNothing();
     void projectFileDroppedAnywhereOpens();
     void dropWithoutMarkedPatternDoesNothing();
+    void dropOfSeveralItems_data();
+    void dropOfSeveralItems();
+    void severalItemsWithTakenNamesAndFailures();
+    void longBatchShowsProgressAndStops_data();
+    void longBatchShowsProgressAndStops();
     void dropEffect_data();
     void dropEffect();
     void pathIsFirstLocalUrl_data();
@@ -80,6 +88,10 @@ private:
     QString SaveFixture(const QString& name);
     QPoint PatternCenter(int row) const;
     void DragFile(const QString& path, const QPoint& over, bool drop);
+    void DragFiles(const QStringList& paths, const QPoint& over, bool drop);
+    // Files in the temporary folder, each holding its own name.
+    QStringList MakeFiles(const QStringList& names);
+    QByteArray ReadFile(const QString& name) const;
     // Sends a whole drag of urls, offering actions, and returns the effect the drop reported.
     Qt::DropAction DropUrls(const QList<QUrl>& urls, const QPoint& over, Qt::DropActions actions);
 
@@ -93,6 +105,7 @@ void TestMainWindow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     MessageBoxSeam::Clear();
+    BatchConfirmSeam::Clear();
     FileDialogs::ClearNextFileNames();
     m_information.clear();
 }
@@ -106,6 +119,7 @@ void TestMainWindow::cleanup()
     }
     m_db.reset();
     MessageBoxSeam::Clear();
+    BatchConfirmSeam::Clear();
 }
 
 void TestMainWindow::MakeStoreAndWindow(const QStringList& commandLine)
@@ -148,8 +162,16 @@ QPoint TestMainWindow::PatternCenter(int row) const
 
 void TestMainWindow::DragFile(const QString& path, const QPoint& over, bool drop)
 {
+    DragFiles({path}, over, drop);
+}
+
+void TestMainWindow::DragFiles(const QStringList& paths, const QPoint& over, bool drop)
+{
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(path)});
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
     QWindow* window = m_form->windowHandle();
     QDragEnterEvent enter(over, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &enter);
@@ -161,6 +183,25 @@ void TestMainWindow::DragFile(const QString& path, const QPoint& over, bool drop
         return;
     QDropEvent release(over, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &release);
+}
+
+QStringList TestMainWindow::MakeFiles(const QStringList& names)
+{
+    QStringList paths;
+    for (const QString& name : names) {
+        QFile file(m_dir->filePath(name));
+        if (!file.open(QIODevice::NewOnly))
+            qFatal("cannot create %s", qPrintable(file.fileName()));
+        file.write(name.toUtf8());
+        paths << file.fileName();
+    }
+    return paths;
+}
+
+QByteArray TestMainWindow::ReadFile(const QString& name) const
+{
+    QFile file(m_dir->filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 Qt::DropAction TestMainWindow::DropUrls(const QList<QUrl>& urls, const QPoint& over, Qt::DropActions actions)
@@ -463,6 +504,163 @@ void TestMainWindow::dropWithoutMarkedPatternDoesNothing()
     QVERIFY(QFile::exists(item));
 }
 
+void TestMainWindow::dropOfSeveralItems_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+// Three photos dragged in the file manager's selection order, not in name order.
+void TestMainWindow::dropOfSeveralItems()
+{
+    QFETCH(bool, ok);
+    MakeStoreAndWindow();
+    const QStringList items = MakeFiles({"IMG_10.jpg", "IMG_2.jpg", "IMG_1.jpg"});
+
+    DragFiles(items, PatternCenter(1), false);
+    // The samples show the first item of the drag and count the others.
+    QCOMPARE(m_db->SourceFileName, items[0]);
+    QCOMPARE(m_form->PatternSampleForDrawing(1), QStringLiteral("A.jpg ほか 2 件"));
+    QCOMPARE(m_form->PatternSampleForDrawing(2), QStringLiteral("B07.jpg ほか 2 件"));
+    // Once the drag has left the window, the count goes; the first item stays the sample's.
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(m_form->windowHandle(), &leave);
+    QCOMPARE(m_form->PatternSampleForDrawing(2), QStringLiteral("B07.jpg"));
+
+    BatchConfirmSeam::Clear();
+    BatchConfirmSeam::PushAnswer(ok);
+    // An answer stands ready for a box of failed items, so that a failure shows here.
+    MessageBoxSeam::PushAnswer(TModalResult::OK);
+    DragFiles(items, PatternCenter(1), true);
+    QCOMPARE(BatchConfirmSeam::Shown().size(), 1);
+    const TShownBatchConfirm& shown = BatchConfirmSeam::Shown().at(0);
+    QCOMPARE(shown.Window, m_form.get());
+    QCOMPARE(shown.Caption, QStringLiteral("確認"));
+    QCOMPARE(shown.Text, QStringLiteral("3 件の名前を変更します。\r\nパターン： second"));
+    QCOMPARE(shown.Headers, (QStringList {"", "現在の名前", "変更後の名前", "フォルダ"}));
+    const QString folder = m_dir->path();
+    QCOMPARE(shown.Rows,
+             (QList<QStringList> {{"", "IMG_1.jpg", "B07.jpg", folder},
+                                  {"", "IMG_2.jpg", "B08.jpg", folder},
+                                  {"", "IMG_10.jpg", "B09.jpg", folder}}));
+    QVERIFY(shown.Note.isEmpty());
+    QCOMPARE(shown.ButtonCaptions, (QStringList {"OK", "キャンセル"}));
+    QCOMPARE(shown.DefaultButton, QStringLiteral("OK"));
+    // The one confirmation is all: no box of the single item, none after the batch.
+    QCOMPARE(MessageBoxSeam::Shown().size(), 0);
+    QCOMPARE(m_form->ControlListPatterns->SelectedIndex(), 1);
+
+    const QStringList after = QDir(m_dir->path()).entryList({"*.jpg"}, QDir::Files, QDir::Name);
+    if (ok) {
+        QCOMPARE(after, (QStringList {"B07.jpg", "B08.jpg", "B09.jpg"}));
+        QCOMPARE(ReadFile("B07.jpg"), QByteArray("IMG_1.jpg"));
+        QCOMPARE(ReadFile("B08.jpg"), QByteArray("IMG_2.jpg"));
+        QCOMPARE(ReadFile("B09.jpg"), QByteArray("IMG_10.jpg"));
+        // The lists were reloaded: the counter shows its new value.
+        QCOMPARE(m_db->Variables->FieldValue(0, QStringLiteral("Data")).toString(), QStringLiteral("10"));
+        QVERIFY(m_db->Modified);
+    } else {
+        QCOMPARE(after, (QStringList {"IMG_1.jpg", "IMG_10.jpg", "IMG_2.jpg"}));
+        QCOMPARE(VariableData(1), QStringLiteral("7"));
+        QVERIFY(!m_db->Modified);
+    }
+    // The drag is over: the samples no longer count the others.
+    QVERIFY(!m_form->PatternSampleForDrawing(2).contains(u"ほか"));
+}
+
+// A project file among several items is renamed like the others; a name taken on disk is
+// numbered and marked; an item gone while the table was shown fails alone and is reported.
+void TestMainWindow::severalItemsWithTakenNamesAndFailures()
+{
+    MakeStoreAndWindow();
+    const QString project = SaveFixture(QStringLiteral("a.tvx"));
+    const QStringList items = MakeFiles({"b.jpg", "c.jpg"});
+    MakeFiles({"B08.jpg"});
+
+    BatchConfirmSeam::PushAnswer(true, [&] { QFile::remove(items[1]); });
+    MessageBoxSeam::PushAnswer(TModalResult::OK);
+    DragFiles({items[1], project, items[0]}, PatternCenter(1), true);
+
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarvolin"));
+    const TShownBatchConfirm& shown = BatchConfirmSeam::Shown().at(0);
+    QCOMPARE(shown.Rows.size(), 3);
+    QCOMPARE(shown.Rows[0].mid(0, 3), (QStringList {"", "a.tvx", "B07.tvx"}));
+    QCOMPARE(shown.Rows[1].mid(0, 3), (QStringList {"※", "b.jpg", "B08 (1).jpg"}));
+    QCOMPARE(shown.Rows[2].mid(0, 3), (QStringList {"", "c.jpg", "B09.jpg"}));
+    QCOMPARE(shown.Note, QStringLiteral("※ すでに同じ名前がある場合、変更後の名前に括弧付きの数値を付加します。"));
+
+    QVERIFY(QFile::exists(m_dir->filePath("B07.tvx")));
+    QCOMPARE(ReadFile("B08 (1).jpg"), QByteArray("b.jpg"));
+    QCOMPARE(ReadFile("B08.jpg"), QByteArray("B08.jpg"));
+    QVERIFY(!QFile::exists(m_dir->filePath("B09.jpg")));
+    // Every attempted item advanced the counter, the failed one too.
+    QCOMPARE(VariableData(1), QStringLiteral("10"));
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1);
+    const TShownMessage& report = MessageBoxSeam::Shown().at(0);
+    QCOMPARE(report.Kind, TMsgDlgType::Information);
+    QVERIFY2(report.Text.startsWith(QStringLiteral("1 件の名前を変更できませんでした。\n「c.jpg」： ")),
+             qPrintable(report.Text));
+    QCOMPARE(report.Text.count(u'\n'), 1);
+}
+
+void TestMainWindow::longBatchShowsProgressAndStops_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("cancelAt"); // -1: never
+    QTest::newRow("200 items, no progress") << 200 << -1;
+    QTest::newRow("250 items, cancelled") << 250 << 100;
+}
+
+// More than 200 items show their progress; Cancel stops the batch between two items.
+void TestMainWindow::longBatchShowsProgressAndStops()
+{
+    QFETCH(int, count);
+    QFETCH(int, cancelAt);
+    MakeStoreAndWindow();
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+    const QStringList items = MakeFiles(names);
+
+    // The modal progress dialog lets events through between items: there the user cancels.
+    int shownMaximum = 0;
+    QTimer user;
+    user.setInterval(0);
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto* progress = m_form->findChild<QProgressDialog*>();
+        if (progress && progress->isVisible()) {
+            shownMaximum = progress->maximum();
+            if (cancelAt != -1 && progress->value() >= cancelAt) {
+                QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+                user.stop();
+            }
+        }
+    });
+    user.start();
+    BatchConfirmSeam::PushAnswer(true);
+    MessageBoxSeam::PushAnswer(TModalResult::OK);
+    DragFiles(items, PatternCenter(1), true);
+    user.stop();
+
+    QCOMPARE(shownMaximum, count > 200 ? count : 0);
+    const QStringList renamed = QDir(m_dir->path()).entryList({"B*.txt"}, QDir::Files, QDir::Name);
+    const QStringList untouched = QDir(m_dir->path()).entryList({"f*.txt"}, QDir::Files, QDir::Name);
+    QCOMPARE(renamed.size() + untouched.size(), count);
+    if (cancelAt == -1) {
+        QCOMPARE(renamed.size(), count);
+    } else {
+        QVERIFY2(renamed.size() >= cancelAt && renamed.size() < count, qPrintable(QString::number(renamed.size())));
+        // Items in order: the first ones are done, the rest keep their names.
+        QCOMPARE(untouched.first(), names.at(renamed.size()));
+    }
+    QCOMPARE(ReadFile(QStringLiteral("B%1.txt").arg(7 + renamed.size() - 1)), names.at(renamed.size() - 1).toUtf8());
+    // The counter advanced once per item done.
+    QCOMPARE(VariableData(1), QString::number(7 + renamed.size()));
+    QCOMPARE(m_form->findChild<QProgressDialog*>(), nullptr);
+    QCOMPARE(MessageBoxSeam::Shown().size(), 0);
+}
+
 void TestMainWindow::dropEffect_data()
 {
     QTest::addColumn<QString>("file");
@@ -511,16 +709,18 @@ void TestMainWindow::pathIsFirstLocalUrl_data()
 {
     QTest::addColumn<QStringList>("urls");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("items"); // 1 when several local files make one table confirmation
     const QString remote = QStringLiteral("https://example.com/remote.jpeg");
-    QTest::newRow("remote, then local") << QStringList {remote, "photo.jpeg"} << "photo.jpeg";
-    QTest::newRow("two local") << QStringList {"photo.jpeg", "other.jpeg"} << "photo.jpeg";
-    QTest::newRow("remote only") << QStringList {remote} << "";
+    QTest::newRow("remote, then local") << QStringList {remote, "photo.jpeg"} << "photo.jpeg" << 0;
+    QTest::newRow("two local") << QStringList {"photo.jpeg", "other.jpeg"} << "photo.jpeg" << 1;
+    QTest::newRow("remote only") << QStringList {remote} << "" << 0;
 }
 
 void TestMainWindow::pathIsFirstLocalUrl()
 {
     QFETCH(QStringList, urls);
     QFETCH(QString, expected);
+    QFETCH(int, items);
     MakeStoreAndWindow();
     const QString before = m_db->SourceFileName;
     QList<QUrl> list;
@@ -533,10 +733,13 @@ void TestMainWindow::pathIsFirstLocalUrl()
         list << QUrl::fromLocalFile(m_dir->filePath(url));
     }
     MessageBoxSeam::PushAnswer(TModalResult::Cancel);
+    BatchConfirmSeam::Clear();
+    BatchConfirmSeam::PushAnswer(false);
     DropUrls(list, PatternCenter(1), Qt::CopyAction | Qt::MoveAction);
-    // Without a local file the drag is no item: nothing is asked.
+    // Without a local file the drag is no item: nothing is asked. Local files are the items.
     QCOMPARE(m_db->SourceFileName, expected.isEmpty() ? before : m_dir->filePath(expected));
-    QCOMPARE(MessageBoxSeam::Shown().size(), expected.isEmpty() ? 0 : 1);
+    QCOMPARE(MessageBoxSeam::Shown().size() + BatchConfirmSeam::Shown().size(), expected.isEmpty() ? 0 : 1);
+    QCOMPARE(BatchConfirmSeam::Shown().size(), items);
 }
 
 void TestMainWindow::itemButtonDeletesItsOwnItem()

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void existence();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
+    void nameLength_data();
+    void nameLength();
 
 private:
     static void WriteFile(const QString& path, const QByteArray& content);
@@ -197,6 +199,30 @@ void TestSafeRename::namesThatAreNotUtf8()
     QVERIFY(!exists("caf\xe9.jpg") && !exists("dossier \xe9t\xe9"));
     // The item's bytes are kept when it refuses to be moved onto a taken name.
     QVERIFY(SafeRename::MoveWithoutReplacing(path("caf\xe9_001.jpg"), path("\x8e\xca\x90\x5e")).TargetExists);
+}
+
+// The temporary folder's file system takes names of 255 bytes, as every common Linux one does.
+void TestSafeRename::nameLength_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("255 ASCII bytes") << QString(255, u'a') << false;
+    QTest::newRow("256 ASCII bytes") << QString(256, u'a') << true;
+    QTest::newRow("85 characters of 3 bytes") << QString(85, QChar(u'あ')) << false;
+    QTest::newRow("86 characters of 3 bytes") << QString(86, QChar(u'あ')) << true;
+    // Each byte that is not UTF-8 stays one byte; as text it would take three.
+    QTest::newRow("255 bytes that are not UTF-8") << SystemPath::FromNative(QByteArray(255, '\xE9')) << false;
+}
+
+void TestSafeRename::nameLength()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString refusal = SafeRename::NameLengthRefusal(dir.path() + u'/' + name);
+    QCOMPARE(refusal, refused ? QStringLiteral("File name too long") : QString());
+    QCOMPARE(SafeRename::NameLengthRefusal(dir.filePath(QStringLiteral("missing/")) + name), QString());
 }
 
 QTEST_GUILESS_MAIN(TestSafeRename)

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -154,6 +155,7 @@ private Q_SLOTS:
     void independentToolsReadTheArchive();
     void loads_data();
     void loads();
+    void notRegularFilesFailAtOnce();
     void failedSaveKeepsTheOldFile();
     void unwritableFolderKeepsTheOldFile();
 
@@ -191,7 +193,8 @@ void TestProjectFile::cleanup()
     m_db.reset();
 }
 
-// Loads the bytes as a project file (none at all for a null array); returns the table counts.
+// Loads the bytes as a project file (none at all for a null array); returns the table counts
+// and, after a failure, its reason.
 QString TestProjectFile::Load(const QByteArray& bytes, const QString& name)
 {
     const QString path = m_dir.filePath(name);
@@ -199,8 +202,9 @@ QString TestProjectFile::Load(const QByteArray& bytes, const QString& name)
     if (!bytes.isNull() && !WriteFile(path, bytes))
         return QStringLiteral("unwritten");
     m_db->Modified = true;
-    const bool loaded = m_db->LoadFromFile(path);
-    return Counts(*m_db) + (loaded ? QString() : QStringLiteral(" failed"));
+    QString reason;
+    const bool loaded = m_db->LoadFromFile(path, &reason);
+    return Counts(*m_db) + (loaded ? QString() : QStringLiteral(" failed: ") + reason);
 }
 
 void TestProjectFile::roundTripKeepsIdsOrderAndValues()
@@ -253,18 +257,20 @@ with zipfile.ZipFile(sys.argv[1]) as z:
             content = '%s %d rows' % (root.tag, len(root.findall('./Manager/TableList/Table/RowList/Row')))
         else:
             content = repr(data)
-        print(i.filename, i.compress_type, i.flag_bits & 8, local_flags & 8, i.extract_version, i.date_time, content)
+        print(i.filename, i.compress_type, hex(i.flag_bits), hex(local_flags), i.extract_version, i.date_time, content)
 )";
+    // The flags of central and local header: no data descriptor (bit 3), and bits 1 and 2 clear
+    // for deflate at the normal level, not at the maximum or a fast one.
     QProcess process;
     process.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), path});
     QVERIFY(process.waitForFinished());
     QCOMPARE(process.readAllStandardError(), QByteArray());
     QCOMPARE(process.readAllStandardOutput(),
-             QByteArray("Information.dat 8 0 0 20 (2024, 7, 12, 22, 59, 0) "
+             QByteArray("Information.dat 8 0x0 0x0 20 (2024, 7, 12, 22, 59, 0) "
                         "b'Tarvolin Version=1.0.0\\r\\nSchema Version=1\\r\\n'\n"
-                        "VariavlesTable.xml 8 0 0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"
-                        "RenamesTable.xml 8 0 0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"
-                        "PatternsTable.xml 8 0 0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"));
+                        "VariavlesTable.xml 8 0x0 0x0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"
+                        "RenamesTable.xml 8 0x0 0x0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"
+                        "PatternsTable.xml 8 0x0 0x0 20 (2024, 7, 12, 22, 59, 0) FDBS 0 rows\n"));
 
     QVERIFY(Load(ReadFile(path)) == QStringLiteral("0/0/0"));
     QCOMPARE(m_shown, QStringList());
@@ -318,31 +324,79 @@ void TestProjectFile::loads_data()
     QTest::newRow("schema 2, UTF-8 mark and LF")
         << header("\xEF\xBB\xBFSchema Version=2\nTarvolin Version=é") << "3/2/3" << QStringList {newer + "é"};
 
-    QTest::newRow("no file") << QByteArray() << "0/0/0 failed" << failed;
-    QTest::newRow("empty file") << QByteArray("") << "0/0/0 failed" << failed;
-    QTest::newRow("not a ZIP") << QByteArray("Tarvolin Version=1.0.0\r\n") << "0/0/0 failed" << failed;
-    QTest::newRow("missing entry") << Zip(sample.mid(0, 3)) << "3/2/0 failed" << failed;
+    QTest::newRow("parts without a row list")
+        << editXml(3, QStringLiteral("<RowList>.*</RowList>"), "") << "3/2/0" << QStringList();
+
+    QTest::newRow("no file") << QByteArray() << "0/0/0 failed: No such file or directory" << failed;
+    QTest::newRow("empty file") << QByteArray("") << "0/0/0 failed: empty file" << failed;
+    QTest::newRow("not a ZIP") << QByteArray("Tarvolin Version=1.0.0\r\n")
+                               << "0/0/0 failed: the archive cannot be opened: Not a zip archive" << failed;
+    QTest::newRow("missing entry") << Zip(sample.mid(0, 3)) << "3/2/0 failed: no entry PatternsTable.xml" << failed;
     QTest::newRow("variables entry named after the table")
-        << with(1, [](FixtureEntry& entry) { entry.Name = "VariablesTable.xml"; }) << "0/0/0 failed" << failed;
-    QTest::newRow("CRC mismatch") << with(2, [](FixtureEntry& entry) { entry.Crc = 1234; }) << "3/0/0 failed" << failed;
-    QTest::newRow("unsupported method") << with(3, [](FixtureEntry& entry) { entry.Method = 12; }) << "3/2/0 failed"
+        << with(1, [](FixtureEntry& entry) { entry.Name = "VariablesTable.xml"; })
+        << "0/0/0 failed: no entry VariavlesTable.xml" << failed;
+    QTest::newRow("CRC mismatch") << with(2, [](FixtureEntry& entry) { entry.Crc = 1234; })
+                                  << "3/0/0 failed: CRC mismatch in RenamesTable.xml" << failed;
+    QTest::newRow("unsupported method") << with(3, [](FixtureEntry& entry) { entry.Method = 12; })
+                                        << "3/2/0 failed: unsupported compression method in PatternsTable.xml"
                                         << failed;
-    QTest::newRow("declared size over the cap")
-        << with(0, [](FixtureEntry& entry) { entry.Size = 300 * 1024 * 1024; }) << "0/0/0 failed" << failed;
-    QTest::newRow("inflates beyond its declared size") << with(1, [](FixtureEntry& entry) {
-        entry.Method = 8;
-        entry.Size = 10;
-    }) << "0/0/0 failed" << failed;
-    QTest::newRow("bad schema number") << header("Schema Version=1a\r\n") << "0/0/0 failed" << failed;
-    QTest::newRow("broken XML") << with(2, [](FixtureEntry& entry) { entry.Data.chop(8); }) << "3/0/0 failed" << failed;
-    QTest::newRow("missing column") << editXml(3, QStringLiteral("<Column Name=\"vId\"[^>]*>"), "") << "3/2/0 failed"
-                                    << failed;
-    QTest::newRow("bad hex") << editXml(1, QStringLiteral("CDATA\\[[0-9A-F]{4}"), "CDATA[3D0Z") << "0/0/0 failed"
-                             << failed;
+    QTest::newRow("declared size one byte over the bound")
+        << with(2, [](FixtureEntry& entry) { entry.Size = 32 * 1024 * 1024 + 1; })
+        << "3/0/0 failed: an entry is larger than 33554432 bytes: RenamesTable.xml" << failed;
+    QTest::newRow("inflates beyond its declared size")
+        << with(1,
+                [](FixtureEntry& entry) {
+                    entry.Method = 8;
+                    entry.Size = 10;
+                })
+        << "0/0/0 failed: an entry inflates beyond its declared size: VariavlesTable.xml" << failed;
+    // Generated bombs: small files that would inflate or parse into far more than they hold.
+    auto deflated = [&](int index, const QByteArray& data) {
+        return with(index, [&](FixtureEntry& entry) {
+            entry.Data = data;
+            entry.Method = 8;
+        });
+    };
+    const QByteArray document = sample[1].Data;
+    const qsizetype rowList = document.indexOf("<RowList>") + 9;
+    QTest::newRow("entry inflating to 33 MiB")
+        << deflated(1, QByteArray(33 * 1024 * 1024, '0'))
+        << "0/0/0 failed: an entry is larger than 33554432 bytes: VariavlesTable.xml" << failed;
+    QTest::newRow("one value of 31 MiB within the entry bound")
+        << deflated(1,
+                    QByteArray(document).insert(rowList,
+                                                "<Row><Original><Data><![CDATA[" + QByteArray(31 * 1024 * 1024, '0')
+                                                    + "]]></Data></Original></Row>"))
+        << "0/0/0 failed: VariavlesTable.xml: Table document: a text or tag longer than 1048576 bytes" << failed;
+    QTest::newRow("rows beyond the bound")
+        << deflated(1, QByteArray(document).insert(rowList, QByteArray("<Row/>").repeated(250001)))
+        << "0/0/0 failed: VariavlesTable.xml: Table document: more than 1500000 rows and values" << failed;
+    QTest::newRow("header of a million lines")
+        << deflated(0, QByteArray(1024 * 1024, '\n'))
+        << "0/0/0 failed: an entry is larger than 65536 bytes: Information.dat" << failed;
+    QTest::newRow("more entries than the bound") <<
+        [&] {
+            QList<FixtureEntry> entries = sample;
+            for (int i = 0; i < 61; ++i)
+                entries << FixtureEntry {"extra" + QByteArray::number(i), {}};
+            return Zip(entries);
+        }() << "0/0/0 failed: the archive has more than 64 entries"
+                                                 << failed;
+    QTest::newRow("bad schema number") << header("Schema Version=1a\r\n")
+                                       << "0/0/0 failed: schema version is not a number: 1a" << failed;
+    QTest::newRow("broken XML") << with(2, [](FixtureEntry& entry) { entry.Data.chop(8); })
+                                << "3/0/0 failed: RenamesTable.xml: Table document: Premature end of document."
+                                << failed;
+    QTest::newRow("missing column") << editXml(3, QStringLiteral("<Column Name=\"vId\"[^>]*>"), "")
+                                    << "3/2/0 failed: PatternsTable.xml: no column vId" << failed;
+    QTest::newRow("bad hex") << editXml(1, QStringLiteral("CDATA\\[[0-9A-F]{4}"), "CDATA[3D0Z")
+                             << "0/0/0 failed: VariavlesTable.xml: Table document: bad hexadecimal digit" << failed;
     QTest::newRow("part whose pattern is missing")
-        << editXml(3, QStringLiteral("rId=\"5\""), "rId=\"99\"") << "3/2/0 failed" << failed;
+        << editXml(3, QStringLiteral("rId=\"5\""), "rId=\"99\"")
+        << "3/2/0 failed: PatternsTable.xml: FOREIGN KEY constraint failed" << failed;
     QTest::newRow("variable of an unknown type")
-        << editXml(1, QStringLiteral("Type=\"2\""), "Type=\"9\"") << "0/0/0 failed" << failed;
+        << editXml(1, QStringLiteral("Type=\"2\""), "Type=\"9\"")
+        << "0/0/0 failed: VariavlesTable.xml: FOREIGN KEY constraint failed" << failed;
 }
 
 void TestProjectFile::loads()
@@ -354,6 +408,22 @@ void TestProjectFile::loads()
     QCOMPARE(m_shown, shown);
     QVERIFY(!m_db->Modified);
     QCOMPARE(QString::number(m_db->Renames->rowCount()), counts.section(u'/', 1, 1).section(u' ', 0, 0));
+}
+
+// Opening a FIFO for reading would wait for a writer for ever.
+void TestProjectFile::notRegularFilesFailAtOnce()
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.tvx"));
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString folder = m_dir.filePath(QStringLiteral("folder.tvx"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString& path : {fifo, folder}) {
+        m_shown.clear();
+        QString reason;
+        QVERIFY(!m_db->LoadFromFile(path, &reason));
+        QCOMPARE(reason, QStringLiteral("not a regular file"));
+        QCOMPARE(m_shown, QStringList {LoadFailed});
+    }
 }
 
 void TestProjectFile::failedSaveKeepsTheOldFile()

@@ -1,3 +1,4 @@
+#include "MarkupBounds.h"
 #include "StoreErrors.h"
 #include "TableDocument.h"
 #include "UnitData.h"
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void writeRefusedByDevice();
     void reads_data();
     void reads();
+    void cellBound();
 };
 
 void TestTableDocument::writesTheDocumentShape()
@@ -147,6 +149,9 @@ void TestTableDocument::reads_data()
     const QByteArray row = "<Row RowID=\"0\"><Original id=\"5\"><Text><![CDATA[41004200]]></Text></Original></Row>";
     QTest::newRow("plain") << Document(Columns, row) << QString("5,AB");
     QTest::newRow("no rows") << Document(Columns, "") << QString("");
+    QTest::newRow("no row list") << QByteArray("<FDBS><Manager><TableList><Table><ColumnList>" + QByteArray(Columns)
+                                               + "</ColumnList></Table></TableList></Manager></FDBS>")
+                                 << QString("");
     QTest::newRow("byte-order mark and indentation") << QByteArray(
         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<FDBS>\n <Manager>\n  <TableList>\n   <Table>\n"
         "    <ColumnList>\n     <Column Name=\"id\" DataType=\"Int32\"/>\n     <Column Name=\"Text\" "
@@ -178,9 +183,6 @@ void TestTableDocument::reads_data()
     QTest::newRow("no column list") << QByteArray("<FDBS><Manager><TableList><Table><RowList/></Table></TableList>"
                                                   "</Manager></FDBS>")
                                     << QString("FAIL");
-    QTest::newRow("no row list") << QByteArray("<FDBS><Manager><TableList><Table><ColumnList/></Table></TableList>"
-                                               "</Manager></FDBS>")
-                                 << QString("FAIL");
     QTest::newRow("unknown data type") << Document("<Column Name=\"id\" DataType=\"Float\"/>", "") << QString("FAIL");
     QTest::newRow("bad hex digit") << Document(Columns, "<Row><Original><Text><![CDATA[4G00]]></Text></Original></Row>")
                                    << QString("FAIL");
@@ -194,8 +196,51 @@ void TestTableDocument::reads_data()
     QTest::newRow("element inside a text")
         << Document(Columns, "<Row><Original><Text><b/></Text></Original></Row>") << QString("FAIL");
     QTest::newRow("cut short") << Document(Columns, row).chopped(10) << QString("FAIL");
+    // Bounds that keep a small document from costing without bound.
+    QByteArray columns;
+    for (int i = 0; i <= TableDocument::MaxColumns; ++i)
+        columns += "<Column Name=\"c" + QByteArray::number(i) + "\" DataType=\"Int32\"/>";
+    QTest::newRow("one column too many") << Document(columns, "") << QString("FAIL");
+    const QByteArray longText = QByteArray("4100").repeated(TableDocument::MaxTextLength);
+    QTest::newRow("longest text") << Document(
+        Columns, "<Row><Original id=\"1\"><Text><![CDATA[" + longText + "]]></Text></Original></Row>")
+                                  << QString("1,") + QString(TableDocument::MaxTextLength, u'A');
+    QTest::newRow("text one character too long")
+        << Document(Columns, "<Row><Original><Text><![CDATA[" + longText + "4100]]></Text></Original></Row>")
+        << QString("FAIL");
+    QTest::newRow("nested too deep") << Document(Columns,
+                                                 "<Row><Original id=\"1\">" + QByteArray("<x>").repeated(30)
+                                                     + QByteArray("</x>").repeated(30) + "</Original></Row>")
+                                     << QString("FAIL");
+    QByteArray attributes;
+    for (int i = 0; i <= 64; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    QTest::newRow("too many attributes in a tag")
+        << Document(Columns, "<Row><Original" + attributes + "/></Row>") << QString("FAIL");
+    QTest::newRow("quoted '>' does not end the tag")
+        << Document(Columns, "<Row><Original b=\">\"" + attributes + "/></Row>") << QString("FAIL");
+    QTest::newRow("comment longer than a text may be")
+        << Document(Columns, "<!--" + QByteArray(MarkupBounds::MaxTokenLength, '-').replace("--", "- ") + "-->")
+        << QString("FAIL");
+    QTest::newRow("document type declaration") << "<?xml version=\"1.0\"?><!DOCTYPE FDBS [<!ENTITY a \"aaaa\">]>"
+            + Document(Columns, row).mid(38) << QString("FAIL");
+    QTest::newRow("UTF-16") << [&] {
+        const QString text = QString::fromUtf8(Document(Columns, row).mid(38));
+        return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }() << QString("FAIL");
     QTest::newRow("broken after the table")
         << Document(Columns, row).replace("</Manager>", "</Manger>") << QString("FAIL");
+}
+
+// Each row weighs its values and itself: three rows of two columns weigh 9.
+void TestTableDocument::cellBound()
+{
+    const QByteArray document = Document(Columns, QByteArray("<Row><Original id=\"1\"/></Row>").repeated(3));
+    QBuffer buffer;
+    buffer.setData(document);
+    buffer.open(QIODevice::ReadOnly);
+    QCOMPARE(Render(TableDocument::Read(&buffer, 9)), QStringLiteral("1,NULL;1,NULL;1,NULL"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, TableDocument::Read(document, 8));
 }
 
 void TestTableDocument::reads()

@@ -1,0 +1,82 @@
+#include "BatchPlanModel.h"
+
+#include "BatchTexts.h"
+#include "PathPieces.h"
+#include "SystemPath.h"
+
+TBatchPlanModel::TBatchPlanModel(const TBatchPlan& plan, QObject* parent)
+    : QAbstractTableModel(parent)
+    , FItems(plan.Items)
+{ }
+
+int TBatchPlanModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FItems.size());
+}
+
+int TBatchPlanModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TBatchPlanModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const TBatchItem& item = FItems[static_cast<size_t>(index.row())];
+    // Names are shown, never edited: a byte that is not UTF-8 shows as U+FFFD.
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case MarkColumn:
+            return item.Numbered ? BatchNumberedMark() : QString();
+        case NameColumn:
+            return SystemPath::ForDisplay(PathPieces::Name(item.Source));
+        case NewNameColumn:
+            return SystemPath::ForDisplay(PathPieces::Name(item.Target));
+        case FolderColumn:
+            return SystemPath::ForDisplay(PathPieces::Folder(item.Source));
+        }
+        break;
+    case Qt::ToolTipRole:
+        switch (index.column()) {
+        case MarkColumn:
+            return item.Numbered ? BatchNumberedNote() : QVariant();
+        case NameColumn:
+            return SystemPath::ForDisplay(item.Source);
+        case NewNameColumn:
+            return SystemPath::ForDisplay(item.Target);
+        case FolderColumn:
+            return SystemPath::ForDisplay(PathPieces::Folder(item.Source));
+        }
+        break;
+    case Qt::TextAlignmentRole:
+        if (index.column() == MarkColumn)
+            return Qt::AlignCenter;
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+QVariant TBatchPlanModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case NameColumn:
+        return QStringLiteral("現在の名前");
+    case NewNameColumn:
+        return QStringLiteral("変更後の名前");
+    case FolderColumn:
+        return QStringLiteral("フォルダ");
+    default:
+        return QString();
+    }
+}
+
+bool TBatchPlanModel::AnyNumbered() const
+{
+    return std::any_of(FItems.cbegin(), FItems.cend(), [](const TBatchItem& item) { return item.Numbered; });
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "BatchRename.h"
+
+#include <QString>
+
+// The texts the window shows around a drop of several items.
+
+// A pattern's sample while further items are dragged along with the first one.
+QString SampleWithFurtherItems(const QString& sample, int further);
+
+// The lines above the confirmation's table: how many items are renamed, and after which pattern.
+QString GetBatchConfirmText(const TBatchPlan& plan);
+// The mark of a row whose new name was given a number, and the note that explains it.
+QString BatchNumberedMark();
+QString BatchNumberedNote();
+
+// The information after a batch in which items failed: each failed item's name and the
+// system's reason, the first MaxListedFailures of them; empty when none failed.
+QString GetBatchFailureText(const TBatchResult& result);
+constexpr int MaxListedFailures = 20;
