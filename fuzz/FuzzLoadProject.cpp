@@ -12,11 +12,18 @@
 
 namespace {
 
+// Every input is written to a file before it loads: in memory that costs far less than on disk.
+QDir ScratchFolder()
+{
+    const QDir memory(QStringLiteral("/dev/shm"));
+    return memory.exists() ? memory : QDir::temp();
+}
+
 struct Harness
 {
     TDataBase Store {QStringLiteral("fuzz")};
     QString Path
-        = QDir::temp().filePath(QStringLiteral("tarvolin-fuzz-%1.tvx").arg(QCoreApplication::applicationPid()));
+        = ScratchFolder().filePath(QStringLiteral("tarvolin-fuzz-%1.tvx").arg(QCoreApplication::applicationPid()));
     QString LastMessage;
 
     Harness()
