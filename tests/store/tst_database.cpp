@@ -218,6 +218,10 @@ void TestDatabase::initializeGivesTheStateOfANewDatabase_data()
         "INSERT INTO TemplateTable (Name, Type, Format) VALUES ('extra', 4, '%d')",
         "INSERT INTO TypeTable (Type, Name) VALUES (40, 'extra')",
     };
+    QTest::newRow("catalogue row added and removed") << QStringList {
+        "INSERT INTO TypeTable (Type, Name) VALUES (40, 'extra')",
+        "DELETE FROM TypeTable WHERE Type = 40",
+    };
     QTest::newRow("schema changed") << QStringList {
         "DROP TRIGGER RenamesTable_INSERT_Sort",
         "DROP INDEX PatternsTable_rId_Sort",
