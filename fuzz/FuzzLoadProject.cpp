@@ -12,7 +12,8 @@
 
 namespace {
 
-// Every input is written to a file before it loads: in memory that costs far less than on disk.
+// Every input is written to a file before it loads; on a busy disk the fuzzer spent most of its
+// time waiting for those writes.
 QDir ScratchFolder()
 {
     const QDir memory(QStringLiteral("/dev/shm"));
