@@ -12,11 +12,19 @@
 
 namespace {
 
+// Every input is written to a file before it loads; on a busy disk the fuzzer spent most of its
+// time waiting for those writes.
+QDir ScratchFolder()
+{
+    const QDir memory(QStringLiteral("/dev/shm"));
+    return memory.exists() ? memory : QDir::temp();
+}
+
 struct Harness
 {
     TDataBase Store {QStringLiteral("fuzz")};
     QString Path
-        = QDir::temp().filePath(QStringLiteral("tarvolin-fuzz-%1.tvx").arg(QCoreApplication::applicationPid()));
+        = ScratchFolder().filePath(QStringLiteral("tarvolin-fuzz-%1.tvx").arg(QCoreApplication::applicationPid()));
     QString LastMessage;
 
     Harness()

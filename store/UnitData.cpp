@@ -1,7 +1,6 @@
 #include "UnitData.h"
 
 #include "Clock.h"
-#include "DatabaseScript.h"
 #include "SqlExec.h"
 #include "StandingQueries.h"
 #include "StoreErrors.h"
@@ -36,6 +35,7 @@ TDataBase::~TDataBase()
     m_patterns = QSqlQuery();
     m_patternCounters = QSqlQuery();
     m_advanceCounter = QSqlQuery();
+    m_reset.Release();
     {
         QSqlDatabase database = Connection();
         database.close();
@@ -77,15 +77,7 @@ void TDataBase::DatabaseInitialize()
     m_patterns.finish();
     m_patternCounters.finish();
     m_advanceCounter.finish();
-    QSqlQuery query(Connection());
-    for (const QString& statement : DatabaseInitializeStatements()) {
-        try {
-            ExecOrThrow(query, statement);
-        } catch (const DatabaseError&) {
-            QSqlQuery(Connection()).exec(QStringLiteral("ROLLBACK;"));
-            throw;
-        }
-    }
+    m_reset.Run(Connection());
 }
 
 void TDataBase::RefreshTarvolinDB()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseReset.h"
 #include "ListQuery.h"
 #include "OpenEditors.h"
 #include "SourceDates.h"
@@ -30,7 +31,8 @@ public:
 
     QSqlDatabase Connection() const { return QSqlDatabase::database(m_connectionName, false); }
 
-    // Empties the database and rebuilds schema and catalogues. The id counters restart.
+    // Gives the state of a new database: empty tables, the fixed catalogues, the id counters
+    // restarted.
     void DatabaseInitialize();
     // Renews DateTime and reloads both lists.
     void RefreshTarvolinDB();
@@ -110,6 +112,7 @@ private:
     void DataModuleCreate();
 
     const QString m_connectionName;
+    TDatabaseReset m_reset;
     // Composition re-runs these prepared statements for every name it builds: preparing them
     // anew for each rename cost more than running them.
     QSqlQuery m_patterns;

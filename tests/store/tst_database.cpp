@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <memory>
 
@@ -25,6 +26,33 @@ bool Exec(const QSqlDatabase& database, const QString& sql)
     return query.exec(sql);
 }
 
+// All that a new database holds: its schema, every row of every table with its row id, and
+// the id counters.
+QStringList State(const QSqlDatabase& database)
+{
+    QStringList state;
+    QSqlQuery query(database);
+    const auto addRows = [&](const QString& sql) {
+        if (!query.exec(sql)) {
+            state << QStringLiteral("failed: ") + sql;
+            return;
+        }
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.record().count(); ++i)
+                values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+            state << values.join(u'|');
+        }
+    };
+    addRows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
+    for (const char* table :
+         {"TypeTable", "TemplateTable", "VariablesTable", "RenamesTable", "PatternsTable", "sqlite_sequence"}) {
+        state << QString::fromLatin1(table);
+        addRows(QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(QString::fromLatin1(table)));
+    }
+    return state;
+}
+
 } // namespace
 
 class TestDatabase : public QObject
@@ -39,6 +67,8 @@ private Q_SLOTS:
     void templateCatalogue();
     void triggersSetSortOnlyWhenMissing();
     void secondInitializeEmptiesAndRestartsIds();
+    void initializeGivesTheStateOfANewDatabase_data();
+    void initializeGivesTheStateOfANewDatabase();
     void foreignKeysRefuseOrphans();
     void patternsQueryForMissingVariable();
     void refreshShowsChangesAndMovesToFirstRow();
@@ -169,6 +199,61 @@ void TestDatabase::secondInitializeEmptiesAndRestartsIds()
     QVERIFY(Exec(db, "INSERT INTO RenamesTable (Name) VALUES ('again')"));
     QCOMPARE(Column(db, "SELECT rId, Sort FROM RenamesTable").value(0).toInt(), 1);
     QCOMPARE(Column(db, "SELECT Sort FROM RenamesTable").value(0).toInt(), 1);
+}
+
+void TestDatabase::initializeGivesTheStateOfANewDatabase_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::newRow("nothing") << QStringList {};
+    QTest::newRow("rows and counters of every table") << QStringList {
+        "INSERT INTO VariablesTable (vId, Name, Type, Data) VALUES (70, 'v', 2, 'x')",
+        "INSERT INTO RenamesTable (rId, Name) VALUES (900, 'p')",
+        "INSERT INTO RenamesTable (Name) VALUES ('q')",
+        "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (900, 1, 2, 'x', 70)",
+        "DELETE FROM RenamesTable WHERE rId = 901",
+    };
+    QTest::newRow("catalogues edited") << QStringList {
+        "UPDATE TemplateTable SET Name = 'changed', Format = '%x' WHERE tId = 3",
+        "DELETE FROM TemplateTable WHERE tId = 23",
+        "INSERT INTO TemplateTable (Name, Type, Format) VALUES ('extra', 4, '%d')",
+        "INSERT INTO TypeTable (Type, Name) VALUES (40, 'extra')",
+    };
+    QTest::newRow("catalogue row added and removed") << QStringList {
+        "INSERT INTO TypeTable (Type, Name) VALUES (40, 'extra')",
+        "DELETE FROM TypeTable WHERE Type = 40",
+    };
+    QTest::newRow("schema changed") << QStringList {
+        "DROP TRIGGER RenamesTable_INSERT_Sort",
+        "DROP INDEX PatternsTable_rId_Sort",
+        "INSERT INTO RenamesTable (Name) VALUES ('p')",
+    };
+}
+
+// A load starts from this state, so whatever happened since, a new database and a reset one
+// must not differ, neither in what they hold nor in the ids they give new rows.
+void TestDatabase::initializeGivesTheStateOfANewDatabase()
+{
+    QFETCH(QStringList, changes);
+    const QSqlDatabase db = m_db->Connection();
+    for (const QString& sql : changes)
+        QVERIFY2(Exec(db, sql), qPrintable(sql));
+    m_db->DatabaseInitialize();
+
+    TDataBase fresh(QStringLiteral("fresh"));
+    QCOMPARE(State(db), State(fresh.Connection()));
+
+    const QStringList newRows {
+        "INSERT INTO VariablesTable (Name, Type, Data) VALUES ('v', 2, 'x')",
+        "INSERT INTO RenamesTable (Name) VALUES ('p')",
+        "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 1, 2, 'x', 1)",
+        "INSERT INTO TypeTable (Name) VALUES ('t')",
+        "INSERT INTO TemplateTable (Name, Type, Format) VALUES ('t', 4, '%d')",
+    };
+    for (const QString& sql : newRows) {
+        QVERIFY2(Exec(db, sql), qPrintable(sql));
+        QVERIFY2(Exec(fresh.Connection(), sql), qPrintable(sql));
+    }
+    QCOMPARE(State(db), State(fresh.Connection()));
 }
 
 void TestDatabase::foreignKeysRefuseOrphans()
