@@ -6,6 +6,7 @@
 #include "BatchTexts.h"
 #include "DropRename.h"
 #include "DropTarget.h"
+#include "DropUndoCommand.h"
 #include "FileManagerOrder.h"
 #include "ItemList.h"
 #include "ListDrag.h"
@@ -15,6 +16,7 @@
 #include "UnitData.h"
 #include "UnitMain.h"
 
+#include <QUndoStack>
 #include <memory>
 
 void TFormMain::SetControlListIndex(const QPoint& pt)
@@ -57,6 +59,7 @@ void TFormMain::FileDrop()
         return;
     }
 
+    const std::vector<TDataBase::TCounterValue> countersBefore = DataBase->ReadPatternCounters(SelectedRenameId);
     const TRenameResult result = RenameDropped(SelectedRenameId, [this](const QString& text) {
         return ShowMessageCentered(this, text, TMsgDlgType::Confirmation, TMsgDlgBtn::OK | TMsgDlgBtn::Cancel,
                                    TMsgDlgBtn::OK)
@@ -64,6 +67,7 @@ void TFormMain::FileDrop()
     });
     if (!result.Confirmed)
         return;
+    PushDropStep(SingleDropStep(source, result, countersBefore, SelectedRenameId));
     RefreshLists();
     if (!result.Moved)
         ShowInformation(this,
@@ -81,8 +85,25 @@ void TFormMain::RenameSeveralDropped(const QStringList& items)
         progress = std::make_unique<TBatchProgressDialog>(this, static_cast<int>(plan.Items.size()));
     const TBatchResult result = RunBatch(plan, TRenameMode::Move, progress ? progress->Callback() : TBatchProgress());
     progress.reset();
+    PushDropStep(BatchDropStep(plan, result));
     RefreshLists();
     const QString failures = GetBatchFailureText(result);
     if (!failures.isEmpty())
         ShowInformation(this, failures);
+}
+
+void TFormMain::PushDropStep(TDropStep step)
+{
+    if (step.Items.empty())
+        return;
+    UndoStack->push(
+        new TDropUndoCommand(std::move(step), [this](const TStepOutcome& outcome) { AfterStepMoves(outcome); }));
+}
+
+void TFormMain::AfterStepMoves(const TStepOutcome& outcome)
+{
+    RefreshLists();
+    const QString report = GetStepReportText(outcome.Moves, outcome.Numbered);
+    if (!report.isEmpty())
+        ShowInformation(this, report);
 }
