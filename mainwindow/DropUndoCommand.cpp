@@ -2,15 +2,16 @@
 
 #include "BatchTexts.h"
 
-TDropUndoCommand::TDropUndoCommand(TDropStep step, TAfterMoves afterMoves)
+TDropUndoCommand::TDropUndoCommand(TDropStep step, TAfterMoves afterMoves, std::exception_ptr& failure)
     : QUndoCommand(GetUndoStepText(static_cast<int>(step.Items.size())))
     , FStep(std::move(step))
     , FAfterMoves(std::move(afterMoves))
+    , FFailure(failure)
 { }
 
 void TDropUndoCommand::undo()
 {
-    FAfterMoves(UndoDropStep(FStep));
+    Run(&UndoDropStep);
 }
 
 void TDropUndoCommand::redo()
@@ -19,5 +20,14 @@ void TDropUndoCommand::redo()
         FDoneByDrop = false;
         return;
     }
-    FAfterMoves(RedoDropStep(FStep));
+    Run(&RedoDropStep);
+}
+
+void TDropUndoCommand::Run(TStepOutcome (*move)(TDropStep& step))
+{
+    try {
+        FAfterMoves(move(FStep));
+    } catch (...) {
+        FFailure = std::current_exception();
+    }
 }

@@ -3,6 +3,7 @@
 #include "DropUndo.h"
 
 #include <QUndoCommand>
+#include <exception>
 #include <functional>
 
 // A confirmed drop on the window's undo stack. The drop has moved the items already when it is
@@ -13,13 +14,18 @@ class TDropUndoCommand : public QUndoCommand
 public:
     using TAfterMoves = std::function<void(const TStepOutcome& outcome)>;
 
-    TDropUndoCommand(TDropStep step, TAfterMoves afterMoves);
+    // A failure must not pass through QUndoStack: it waits in failure until the stack is back
+    // with its caller, who raises it there.
+    TDropUndoCommand(TDropStep step, TAfterMoves afterMoves, std::exception_ptr& failure);
 
     void undo() override;
     void redo() override;
 
 private:
+    void Run(TStepOutcome (*move)(TDropStep& step));
+
     TDropStep FStep;
     TAfterMoves FAfterMoves;
+    std::exception_ptr& FFailure;
     bool FDoneByDrop = true;
 };

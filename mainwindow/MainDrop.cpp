@@ -18,6 +18,7 @@
 
 #include <QUndoStack>
 #include <memory>
+#include <utility>
 
 void TFormMain::SetControlListIndex(const QPoint& pt)
 {
@@ -96,8 +97,15 @@ void TFormMain::PushDropStep(TDropStep step)
 {
     if (step.Items.empty())
         return;
-    UndoStack->push(
-        new TDropUndoCommand(std::move(step), [this](const TStepOutcome& outcome) { AfterStepMoves(outcome); }));
+    UndoStack->push(new TDropUndoCommand(
+        std::move(step), [this](const TStepOutcome& outcome) { AfterStepMoves(outcome); }, FStepFailure));
+}
+
+void TFormMain::StepUndoStack(void (QUndoStack::*move)())
+{
+    (UndoStack->*move)();
+    if (FStepFailure)
+        std::rethrow_exception(std::exchange(FStepFailure, nullptr));
 }
 
 void TFormMain::AfterStepMoves(const TStepOutcome& outcome)

@@ -154,8 +154,8 @@ void TFormMain::CreateActions()
     connect(FileSaveAs1, &QAction::triggered, this, ReportingSlot(this, &TFormMain::FileSaveAs1Execute));
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(ActionAbout, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ActionAboutExecute));
-    connect(ActionUndo, &QAction::triggered, this, ReportingSlot([this] { UndoStack->undo(); }));
-    connect(ActionRedo, &QAction::triggered, this, ReportingSlot([this] { UndoStack->redo(); }));
+    connect(ActionUndo, &QAction::triggered, this, ReportingSlot([this] { StepUndoStack(&QUndoStack::undo); }));
+    connect(ActionRedo, &QAction::triggered, this, ReportingSlot([this] { StepUndoStack(&QUndoStack::redo); }));
 }
 
 QToolBar* TFormMain::CreateHeaderBar(QWidget* parent, const QList<QAction*>& actions,

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QStringList>
+#include <exception>
 
 class QAction;
 class QDragMoveEvent;
@@ -151,10 +152,13 @@ private:
     // After an undo or a redo: the lists show the counters, and one box tells what stayed.
     void AfterStepMoves(const TStepOutcome& outcome);
     void UpdateUndoActions();
+    // Runs undo or redo of the stack, then raises what failed in the step.
+    void StepUndoStack(void (QUndoStack::*move)());
 
     TDropTarget* DropTarget = nullptr;
     QToolBar* ActionToolBarPatterns = nullptr;
     bool StartFlag = true;
     QStringList FCommandLine;
     QString FRecentListPath;
+    std::exception_ptr FStepFailure;
 };

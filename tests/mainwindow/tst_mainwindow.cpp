@@ -1045,14 +1045,25 @@ void TestMainWindow::errorsAreReportedWhereTheyArise_data()
     QTest::newRow("action") << "action";
     QTest::newRow("item button") << "item button";
     QTest::newRow("drop") << "drop";
+    QTest::newRow("undo") << "undo";
 }
 
 void TestMainWindow::errorsAreReportedWhereTheyArise()
 {
     QFETCH(QString, where);
     MakeStoreAndWindow();
-    // Every statement on the parts now fails in the database.
-    Exec(m_db->Connection(), "ALTER TABLE PatternsTable RENAME TO PatternsGone");
+    const QString item = m_dir->filePath(QStringLiteral("photo.jpeg"));
+    QVERIFY(QFile(item).open(QIODevice::WriteOnly));
+    if (where == QStringLiteral("undo")) {
+        MessageBoxSeam::PushAnswer(TModalResult::OK);
+        DragFile(item, PatternCenter(1), true);
+        MessageBoxSeam::Clear();
+        // Putting the counter back now fails in the database.
+        Exec(m_db->Connection(), "ALTER TABLE VariablesTable RENAME TO VariablesGone");
+    } else {
+        // Every statement on the parts now fails in the database.
+        Exec(m_db->Connection(), "ALTER TABLE PatternsTable RENAME TO PatternsGone");
+    }
     MessageBoxSeam::PushAnswer(TModalResult::OK);
     TItemList* list = m_form->ControlListPatterns;
     if (where == QStringLiteral("action")) {
@@ -1061,9 +1072,13 @@ void TestMainWindow::errorsAreReportedWhereTheyArise()
     } else if (where == QStringLiteral("item button")) {
         const QRect first = list->visualRect(list->model()->index(0, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TListItemDelegate::DeleteButtonRect(first).center());
+    } else if (where == QStringLiteral("undo")) {
+        m_form->UpdateActions();
+        m_form->ActionUndo->trigger();
+        // The item went back before the failure, and the step stands undone.
+        QVERIFY(QFile::exists(item));
+        QVERIFY(m_form->UndoStack->canRedo());
     } else {
-        const QString item = m_dir->filePath(QStringLiteral("photo.jpeg"));
-        QVERIFY(QFile(item).open(QIODevice::WriteOnly));
         // The source still learns the effect of its drop.
         QCOMPARE(DropUrls({QUrl::fromLocalFile(item)}, PatternCenter(1), Qt::CopyAction), Qt::CopyAction);
         QVERIFY(QFile::exists(item));
