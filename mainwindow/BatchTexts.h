@@ -19,3 +19,9 @@ QString BatchNumberedNote();
 // system's reason, the first MaxListedFailures of them; empty when none failed.
 QString GetBatchFailureText(const TBatchResult& result);
 constexpr int MaxListedFailures = 20;
+
+// What an undo step of a drop is called in the captions of undo and redo.
+QString GetUndoStepText(int items);
+// The information after an undo or redo in which items failed or, on a redo, took a number
+// because their name was taken meanwhile; empty when neither happened.
+QString GetStepReportText(const TBatchResult& moves, const std::vector<TBatchOutcome>& numbered);

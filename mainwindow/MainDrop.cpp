@@ -6,6 +6,7 @@
 #include "BatchTexts.h"
 #include "DropRename.h"
 #include "DropTarget.h"
+#include "DropUndoCommand.h"
 #include "FileManagerOrder.h"
 #include "ItemList.h"
 #include "ListDrag.h"
@@ -15,7 +16,9 @@
 #include "UnitData.h"
 #include "UnitMain.h"
 
+#include <QUndoStack>
 #include <memory>
+#include <utility>
 
 void TFormMain::SetControlListIndex(const QPoint& pt)
 {
@@ -57,6 +60,7 @@ void TFormMain::FileDrop()
         return;
     }
 
+    const std::vector<TDataBase::TCounterValue> countersBefore = DataBase->ReadPatternCounters(SelectedRenameId);
     const TRenameResult result = RenameDropped(SelectedRenameId, [this](const QString& text) {
         return ShowMessageCentered(this, text, TMsgDlgType::Confirmation, TMsgDlgBtn::OK | TMsgDlgBtn::Cancel,
                                    TMsgDlgBtn::OK)
@@ -64,6 +68,7 @@ void TFormMain::FileDrop()
     });
     if (!result.Confirmed)
         return;
+    PushDropStep(SingleDropStep(source, result, countersBefore, SelectedRenameId));
     RefreshLists();
     if (!result.Moved)
         ShowInformation(this,
@@ -81,8 +86,32 @@ void TFormMain::RenameSeveralDropped(const QStringList& items)
         progress = std::make_unique<TBatchProgressDialog>(this, static_cast<int>(plan.Items.size()));
     const TBatchResult result = RunBatch(plan, TRenameMode::Move, progress ? progress->Callback() : TBatchProgress());
     progress.reset();
+    PushDropStep(BatchDropStep(plan, result));
     RefreshLists();
     const QString failures = GetBatchFailureText(result);
     if (!failures.isEmpty())
         ShowInformation(this, failures);
+}
+
+void TFormMain::PushDropStep(TDropStep step)
+{
+    if (step.Items.empty())
+        return;
+    UndoStack->push(new TDropUndoCommand(
+        std::move(step), [this](const TStepOutcome& outcome) { AfterStepMoves(outcome); }, FStepFailure));
+}
+
+void TFormMain::StepUndoStack(void (QUndoStack::*move)())
+{
+    (UndoStack->*move)();
+    if (FStepFailure)
+        std::rethrow_exception(std::exchange(FStepFailure, nullptr));
+}
+
+void TFormMain::AfterStepMoves(const TStepOutcome& outcome)
+{
+    RefreshLists();
+    const QString report = GetStepReportText(outcome.Moves, outcome.Numbered);
+    if (!report.isEmpty())
+        ShowInformation(this, report);
 }

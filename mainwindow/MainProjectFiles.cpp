@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QUndoStack>
 
 namespace {
 const QString SaveQuestion = QStringLiteral("データが更新されています。保存しますか？");
@@ -54,9 +55,13 @@ void TFormMain::FileOpen1BeforeExecute()
 
 void TFormMain::FileOpen1Accept()
 {
+    // Loading starts from an empty store, also when it fails: the counters a step would put
+    // back belong to the store that was.
+    const bool loaded = LoadProject(OpenDialog.FileName);
+    UndoStack->clear();
     // A file that could not be read must not become the current project: a later save
     // would write over it.
-    if (!LoadProject(OpenDialog.FileName))
+    if (!loaded)
         return;
     SaveDialog.InitialDir = OpenDialog.InitialDir;
     SaveDialog.FileName = OpenDialog.FileName;

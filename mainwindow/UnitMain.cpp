@@ -3,6 +3,7 @@
 #include "ActionHint.h"
 #include "BatchTexts.h"
 #include "DropTarget.h"
+#include "DropUndoCommand.h"
 #include "ErrorReport.h"
 #include "ImageCatalogue.h"
 #include "ItemList.h"
@@ -27,6 +28,7 @@
 #include <QStatusBar>
 #include <QStyleHints>
 #include <QToolBar>
+#include <QUndoStack>
 
 namespace {
 
@@ -64,6 +66,7 @@ TFormMain::TFormMain(QWidget* parent)
 {
     // Nothing here may touch the store: it is created after the window.
     DropTarget = new TDropTarget(this);
+    UndoStack = new QUndoStack(this);
     ResetDrag();
     StartFlag = true;
     DropIndex = -1;
@@ -98,6 +101,7 @@ void TFormMain::CreateActions()
     const QString pattern = QStringLiteral("パターン");
     const QString variable = QStringLiteral("変数");
     const QString file = QStringLiteral("ファイル");
+    const QString edit = QStringLiteral("編集");
 
     RenameAdd = MakeAction(this, pattern, QStringLiteral("追加(&N)..."), QStringLiteral("Pattern\\PatternNew"),
                            QStringLiteral("パターン追加|パターンリストにパターンを追加します。"));
@@ -126,8 +130,16 @@ void TFormMain::CreateActions()
     FileExit1
         = MakeAction(this, file, QStringLiteral("終了(&X)"), {}, QStringLiteral("終了|アプリケーションを終了します"));
     ActionAbout = MakeAction(this, file, QStringLiteral("バージョン情報(&V)"), QStringLiteral("File\\Information"), {});
+    ActionUndo = MakeAction(this, edit, QStringLiteral("元に戻す(&U)"), {},
+                            QStringLiteral("元に戻す|直前のファイル名の変更を元に戻します。"));
+    ActionUndo->setIcon(TImageCatalogue::Instance().ExtraIcon(QStringLiteral("Edit\\Undo")));
+    ActionUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    ActionRedo = MakeAction(this, edit, QStringLiteral("やり直し(&R)"), {},
+                            QStringLiteral("やり直し|元に戻したファイル名の変更をやり直します。"));
+    ActionRedo->setIcon(TImageCatalogue::Instance().ExtraIcon(QStringLiteral("Edit\\Redo")));
+    ActionRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
-    for (QAction* action : {RenameEdit, RenameDelete, VariableEdit, VariableDelete})
+    for (QAction* action : {RenameEdit, RenameDelete, VariableEdit, VariableDelete, ActionUndo, ActionRedo})
         action->setEnabled(false);
 
     connect(RenameAdd, &QAction::triggered, this, ReportingSlot(this, &TFormMain::RenameAddExecute));
@@ -142,6 +154,8 @@ void TFormMain::CreateActions()
     connect(FileSaveAs1, &QAction::triggered, this, ReportingSlot(this, &TFormMain::FileSaveAs1Execute));
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(ActionAbout, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ActionAboutExecute));
+    connect(ActionUndo, &QAction::triggered, this, ReportingSlot([this] { StepUndoStack(&QUndoStack::undo); }));
+    connect(ActionRedo, &QAction::triggered, this, ReportingSlot([this] { StepUndoStack(&QUndoStack::redo); }));
 }
 
 QToolBar* TFormMain::CreateHeaderBar(QWidget* parent, const QList<QAction*>& actions,
@@ -296,6 +310,8 @@ void TFormMain::CreateMenus()
     fileMenu->addSeparator();
     fileMenu->addAction(FileExit1);
 
+    QMenu* editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    editMenu->addActions({ActionUndo, ActionRedo});
     QMenu* patternMenu = menuBar()->addMenu(QStringLiteral("パターン(&P)"));
     patternMenu->addActions({RenameAdd, RenameEdit, RenameDuplicate, RenameDelete});
     QMenu* variableMenu = menuBar()->addMenu(QStringLiteral("変数(&V)"));
@@ -311,6 +327,18 @@ void TFormMain::UpdateActions()
     RenameDelete->setEnabled(pattern);
     VariableEdit->setEnabled(variable);
     VariableDelete->setEnabled(variable);
+    UpdateUndoActions();
+}
+
+void TFormMain::UpdateUndoActions()
+{
+    // The access key stays at the end, where the captions carry it.
+    ActionUndo->setEnabled(UndoStack->canUndo());
+    ActionUndo->setText(UndoStack->canUndo() ? QStringLiteral("元に戻す: %1(&U)").arg(UndoStack->undoText())
+                                             : QStringLiteral("元に戻す(&U)"));
+    ActionRedo->setEnabled(UndoStack->canRedo());
+    ActionRedo->setText(UndoStack->canRedo() ? QStringLiteral("やり直し: %1(&R)").arg(UndoStack->redoText())
+                                             : QStringLiteral("やり直し(&R)"));
 }
 
 void TFormMain::showEvent(QShowEvent* event)

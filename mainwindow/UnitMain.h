@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QStringList>
+#include <exception>
 
 class QAction;
 class QDragMoveEvent;
@@ -14,10 +15,13 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QToolBar;
+class QUndoStack;
 class TDataBase;
 class TItemList;
 class TListQuery;
 class TDropTarget;
+struct TDropStep;
+struct TStepOutcome;
 
 // The main window: patterns on the left, variables on the right, every command of the
 // program, project files, and the drop target through which items are renamed. It holds no
@@ -70,6 +74,11 @@ public:
     QAction* FileSaveAs1 = nullptr;
     QAction* FileExit1 = nullptr;
     QAction* ActionAbout = nullptr;
+    QAction* ActionUndo = nullptr;
+    QAction* ActionRedo = nullptr;
+
+    // The drops of this run, each one step; it belongs to the project open now.
+    QUndoStack* UndoStack = nullptr;
 
     int SelectedRenameId = 0;
     int SelectedVariableId = 0;
@@ -138,10 +147,18 @@ private:
     // A drop of several items on the selected pattern: one confirmation with the table of
     // new names, then the batch.
     void RenameSeveralDropped(const QStringList& items);
+    // Keeps a drop that moved something as one undo step.
+    void PushDropStep(TDropStep step);
+    // After an undo or a redo: the lists show the counters, and one box tells what stayed.
+    void AfterStepMoves(const TStepOutcome& outcome);
+    void UpdateUndoActions();
+    // Runs undo or redo of the stack, then raises what failed in the step.
+    void StepUndoStack(void (QUndoStack::*move)());
 
     TDropTarget* DropTarget = nullptr;
     QToolBar* ActionToolBarPatterns = nullptr;
     bool StartFlag = true;
     QStringList FCommandLine;
     QString FRecentListPath;
+    std::exception_ptr FStepFailure;
 };

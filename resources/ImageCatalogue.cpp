@@ -15,20 +15,59 @@ static void InitTarvolinResources()
 namespace {
 
 const char* const CatalogueNames[TImageCatalogue::Count] = {
-    "Item1", "Item2", "Item3", "Item4", "Item5", "Item6", "Item7",
-    "File\\Open", "File\\Save",
-    "Item10", "Item11", "Item12", "Item13", "Item14", "Item15", "Item16", "Item17", "Item18",
-    "File\\Information", "File\\SaveAs", "ArrowDown", "ArrowUp",
-    "Pattern\\Pattern", "Pattern\\PatternNew", "Pattern\\PatternEdit", "Pattern\\PatternDelete",
-    "Pattern\\PatternRollback", "Pattern\\PatternDup",
-    "Variable\\Variable", "Variable\\VariableNew", "Variable\\VariableEdit", "Variable\\VariableDelete",
-    "Variable\\VariableRollback", "Variable\\VariableUnLink",
-    "Partial\\Partial", "Partial\\PartialNew", "Partial\\PartialEdit", "Partial\\PartialDelete",
+    "Item1",
+    "Item2",
+    "Item3",
+    "Item4",
+    "Item5",
+    "Item6",
+    "Item7",
+    "File\\Open",
+    "File\\Save",
+    "Item10",
+    "Item11",
+    "Item12",
+    "Item13",
+    "Item14",
+    "Item15",
+    "Item16",
+    "Item17",
+    "Item18",
+    "File\\Information",
+    "File\\SaveAs",
+    "ArrowDown",
+    "ArrowUp",
+    "Pattern\\Pattern",
+    "Pattern\\PatternNew",
+    "Pattern\\PatternEdit",
+    "Pattern\\PatternDelete",
+    "Pattern\\PatternRollback",
+    "Pattern\\PatternDup",
+    "Variable\\Variable",
+    "Variable\\VariableNew",
+    "Variable\\VariableEdit",
+    "Variable\\VariableDelete",
+    "Variable\\VariableRollback",
+    "Variable\\VariableUnLink",
+    "Partial\\Partial",
+    "Partial\\PartialNew",
+    "Partial\\PartialEdit",
+    "Partial\\PartialDelete",
     "Partial\\PartialRollback",
     "TarvolinIcon",
-    "Item\\ItemNew", "Item\\ItemEdit", "Item\\ItemDelete", "Item\\ItemUnlink",
+    "Item\\ItemNew",
+    "Item\\ItemEdit",
+    "Item\\ItemDelete",
+    "Item\\ItemUnlink",
     "LinkedVariable",
 };
+
+// Where the SVG of an icon name ("File\Open") stands among the resources.
+QString IconResourcePath(QString name)
+{
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QStringLiteral(":/tarvolin/icons/%1.svg").arg(name);
+}
 
 // Draws one SVG at any size: sharp at every scale, grey when disabled.
 class TSvgIconEngine : public QIconEngine
@@ -127,9 +166,7 @@ QString TImageCatalogue::FilePath(int index) const
 {
     if (index < 0 || index >= Count)
         return {};
-    QString relative = FNames.at(index);
-    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QStringLiteral(":/tarvolin/icons/%1.svg").arg(relative);
+    return IconResourcePath(FNames.at(index));
 }
 
 QList<int> TImageCatalogue::DesignSizes(int index) const
@@ -151,6 +188,12 @@ QIcon TImageCatalogue::Icon(int index) const
 QIcon TImageCatalogue::Icon(const QString& name) const
 {
     return Icon(IndexOf(name));
+}
+
+QIcon TImageCatalogue::ExtraIcon(const QString& name) const
+{
+    const QString path = IconResourcePath(name);
+    return QFile::exists(path) ? QIcon(new TSvgIconEngine(path)) : QIcon();
 }
 
 QPixmap TImageCatalogue::Pixmap(int index, int size, qreal devicePixelRatio, QIcon::Mode mode) const

@@ -31,6 +31,9 @@ public:
 
     QIcon Icon(int index) const;
     QIcon Icon(const QString& name) const;
+    // Icons of commands added after the indexes were fixed, drawn alike but outside them
+    // ("Edit\Undo", "Edit\Redo"); null for a name without a picture.
+    QIcon ExtraIcon(const QString& name) const;
     // A pixmap of size × size device-independent pixels at the given device pixel ratio.
     QPixmap Pixmap(int index, int size, qreal devicePixelRatio = 1.0, QIcon::Mode mode = QIcon::Normal) const;
 

@@ -4,8 +4,9 @@
 # the photo onto the second pattern, Enter answers the confirmation, and the photo must then
 # carry the name that pattern gives. Then three more photos arrive, Ctrl+A selects all four in
 # the file manager, the pointer drags them onto the first pattern (a counter), Enter answers
-# the table confirmation, and all four must carry the counter in name order. Exits 0 when
-# they do. With --screenshot it also writes docs/mainwindow.png before the first drag and
+# the table confirmation, and all four must carry the counter in name order. Then Ctrl+Z in
+# Tarvolin twice: the first gives the four their names from before the batch, the second the
+# first photo its name from before the first drop. Exits 0 when all of that holds. With --screenshot it also writes docs/mainwindow.png before the first drag and
 # docs/batch-confirmation.png of the table.
 set -euo pipefail
 source "$(dirname "$0")/e2e-common.sh" 1280x800x24 "$@"
@@ -124,4 +125,24 @@ for name in "${!expected[@]}"; do
     fi
 done
 echo "renamed in name order: $(ls "$work/photos" | paste -sd ' ')"
+
+# Ctrl+Z in Tarvolin, once per drop, each undoing its own.
+undo_drop() {
+    xdotool mousemove 300 300
+    xdotool windowfocus "$tarvolin" 2>/dev/null || true
+    sleep 0.3
+    xdotool key ctrl+z
+}
+undo_drop
+if ! wait_files "$work/photos/20240712_IMG_0001.JPG" "$work/photos/IMG_1.JPG" "$work/photos/IMG_2.JPG" \
+    "$work/photos/IMG_10.JPG"; then
+    echo "Ctrl+Z did not undo the batch; the folder holds: $(ls "$work/photos" | paste -sd ' ')" >&2
+    exit 1
+fi
+undo_drop
+if ! wait_files "$work/photos/IMG_0001.JPG"; then
+    echo "Ctrl+Z did not undo the first drop; the folder holds: $(ls "$work/photos" | paste -sd ' ')" >&2
+    exit 1
+fi
+echo "undone twice: $(ls "$work/photos" | paste -sd ' ')"
 exit 0

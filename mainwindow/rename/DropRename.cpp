@@ -42,7 +42,7 @@ TRenameResult RenameDropped(int rId, const TRenameConfirm& Confirm, TRenameMode 
     const TTargetName name {folder, PathPieces::NameWithoutExtension(pattern), extension};
     const TFreeTarget target = FindFreeTarget(name, 0);
     if (mode == TRenameMode::DryRun)
-        return {true, false, target.Path, {}};
+        return {true, false, target.Path, {}, name};
     const TMoveOutcome moved = MoveToFreeTarget(source, name, target);
-    return {true, moved.Moved, moved.Target, moved.Reason};
+    return {true, moved.Moved, moved.Target, moved.Reason, name};
 }

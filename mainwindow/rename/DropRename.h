@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FreeTarget.h"
 #include "StoreErrors.h"
 
 #include <QString>
@@ -16,6 +17,8 @@ struct TRenameResult
     QString Target;
     // The system's reason when the move failed.
     QString Reason;
+    // The composed name's pieces: where the next free number goes when Target is taken.
+    TTargetName Name;
 };
 
 // Receives the confirmation text and answers true to go on. An empty call-out goes on

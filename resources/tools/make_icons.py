@@ -41,6 +41,10 @@ NAMES = [
     "LinkedVariable",
 ]
 
+# Icons of commands added after the catalogue's indexes were fixed: drawn alike, named alike,
+# but outside the indexes (TImageCatalogue::ExtraIcon).
+EXTRA_NAMES = ["Edit\\Undo", "Edit\\Redo"]
+
 
 def svg(body, title):
     return ('<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -206,6 +210,11 @@ def pattern_dup():
     return pattern(-1, -2) + f'<g>{pattern(1, 1.5)}</g>'
 
 
+def redo():
+    # The undo arrow, mirrored: it turns the other way.
+    return f'<g transform="translate(16 0) scale(-1 1)">{glyph_rollback()}</g>'
+
+
 def picture(name):
     if name.startswith("Item") and name[4:].isdigit():
         return numbered(int(name[4:]))
@@ -223,6 +232,8 @@ def picture(name):
         "Item\\ItemDelete": glyph_delete,
         "Item\\ItemUnlink": lambda: chain(True),
         "LinkedVariable": lambda: with_badge(variable(), "Link"),
+        "Edit\\Undo": glyph_rollback,
+        "Edit\\Redo": redo,
     }
     if name in table:
         return table[name]()
@@ -235,7 +246,7 @@ def picture(name):
 
 def main():
     entries = []
-    for name in NAMES:
+    for name in NAMES + EXTRA_NAMES:
         relative = "icons/" + name.replace("\\", "/") + ".svg"
         path = os.path.join(RES, relative)
         os.makedirs(os.path.dirname(path), exist_ok=True)

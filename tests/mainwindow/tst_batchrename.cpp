@@ -1,6 +1,7 @@
 #include "BatchRename.h"
 #include "Clock.h"
 #include "DropRename.h"
+#include "DropUndo.h"
 #include "UnitData.h"
 
 #include <QDir>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void dryRunMovesNothing();
     void batchOfOneEqualsDrop_data();
     void batchOfOneEqualsDrop();
+    void undoStepPutsCountersBack_data();
+    void undoStepPutsCountersBack();
 
 private:
     void MakeStore();
@@ -522,6 +525,46 @@ void TestBatchRename::batchOfOneEqualsDrop()
     QCOMPARE(batched.Counter, dropped.Counter);
     QCOMPARE(batched.Modified, dropped.Modified);
     QCOMPARE(batched.Entries, dropped.Entries);
+}
+
+void TestBatchRename::undoStepPutsCountersBack_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("counting") << "7"
+                              << "9";
+    QTest::newRow("wrapped past the largest") << "2147483647"
+                                              << "-2147483647";
+}
+
+// The undo step of a batch: undo puts the counter back where it stood, also across its wrap,
+// and redo where the batch left it; the items go back and forth.
+void TestBatchRename::undoStepPutsCountersBack()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    AddPattern({"2:0:n", "5:1:"});
+    SetVariable(CounterA, before);
+    const QStringList items {"1.txt", "2.txt"};
+    for (const QString& name : items)
+        MakeItem(name);
+    const TBatchPlan plan = PlanBatch(1, Paths(items));
+    TDropStep step = BatchDropStep(plan, RunBatch(plan));
+    QCOMPARE(step.Items.size(), size_t(2));
+    QCOMPARE(VariableData(CounterA), after);
+    const QStringList renamed = QDir(m_dir->path()).entryList(QDir::Files, QDir::Name);
+
+    m_database->Modified = false;
+    const TStepOutcome undone = UndoDropStep(step);
+    QCOMPARE(undone.Moves.Items.size(), size_t(2));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name), items);
+    QCOMPARE(VariableData(CounterA), before);
+    QVERIFY(m_database->Modified);
+
+    const TStepOutcome redone = RedoDropStep(step);
+    QVERIFY(redone.Numbered.empty());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name), renamed);
+    QCOMPARE(VariableData(CounterA), after);
 }
 
 QTEST_GUILESS_MAIN(TestBatchRename)

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QUndoStack>
 #include <QUrl>
 #include <memory>
 
@@ -66,6 +67,11 @@ private Q_SLOTS:
     void severalItemsWithTakenNamesAndFailures();
     void longBatchShowsProgressAndStops_data();
     void longBatchShowsProgressAndStops();
+    void undoAndRedoOfDrops_data();
+    void undoAndRedoOfDrops();
+    void undoLeavesItemsItCannotMoveBack();
+    void openClearsUndoSteps_data();
+    void openClearsUndoSteps();
     void dropEffect_data();
     void dropEffect();
     void pathIsFirstLocalUrl_data();
@@ -92,6 +98,8 @@ private:
     // Files in the temporary folder, each holding its own name.
     QStringList MakeFiles(const QStringList& names);
     QByteArray ReadFile(const QString& name) const;
+    // The undo and redo actions' state as the window shows it once idle.
+    QStringList UndoCaptions() const;
     // Sends a whole drag of urls, offering actions, and returns the effect the drop reported.
     Qt::DropAction DropUrls(const QList<QUrl>& urls, const QPoint& over, Qt::DropActions actions);
 
@@ -202,6 +210,15 @@ QByteArray TestMainWindow::ReadFile(const QString& name) const
 {
     QFile file(m_dir->filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList TestMainWindow::UndoCaptions() const
+{
+    m_form->UpdateActions();
+    QStringList captions;
+    for (const QAction* action : {m_form->ActionUndo, m_form->ActionRedo})
+        captions << (action->isEnabled() ? QString() : QStringLiteral("(disabled) ")) + action->text();
+    return captions;
 }
 
 Qt::DropAction TestMainWindow::DropUrls(const QList<QUrl>& urls, const QPoint& over, Qt::DropActions actions)
@@ -476,6 +493,7 @@ void TestMainWindow::cancelledDropChangesNothing()
     QCOMPARE(VariableData(1), QStringLiteral("7"));
     QCOMPARE(m_db->Modified, false);
     QCOMPARE(m_form->ControlListPatterns->SelectedIndex(), 1);
+    QCOMPARE(m_form->UndoStack->count(), 0);
 }
 
 void TestMainWindow::projectFileDroppedAnywhereOpens()
@@ -659,6 +677,165 @@ void TestMainWindow::longBatchShowsProgressAndStops()
     QCOMPARE(VariableData(1), QString::number(7 + renamed.size()));
     QCOMPARE(m_form->findChild<QProgressDialog*>(), nullptr);
     QCOMPARE(MessageBoxSeam::Shown().size(), 0);
+}
+
+void TestMainWindow::undoAndRedoOfDrops_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("renamed");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("one item") << QStringList {"photo.jpeg"} << QStringList {"B07.jpeg"} << "1 件の名前変更";
+    QTest::newRow("a batch") << QStringList {"IMG_10.jpg", "IMG_2.jpg", "IMG_1.jpg"}
+                             << QStringList {"B07.jpg", "B08.jpg", "B09.jpg"} << "3 件の名前変更";
+}
+
+// A drop is one step: undo gives every item its old name and the counter its value before the
+// drop; redo gives the drop's names and the counter's value after it again.
+void TestMainWindow::undoAndRedoOfDrops()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, renamed);
+    QFETCH(QString, step);
+    MakeStoreAndWindow();
+    const QString undo = QStringLiteral("元に戻す(&U)");
+    const QString redo = QStringLiteral("やり直し(&R)");
+    QCOMPARE(UndoCaptions(), (QStringList {"(disabled) " + undo, "(disabled) " + redo}));
+    QCOMPARE(m_form->ActionUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(
+        m_form->ActionRedo->shortcuts(),
+        (QList<QKeySequence> {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    QCOMPARE(m_form->ActionUndo->statusTip(), QStringLiteral("直前のファイル名の変更を元に戻します。"));
+    QVERIFY(!m_form->ActionUndo->icon().isNull() && !m_form->ActionRedo->icon().isNull());
+    // The Edit menu stands between File and Pattern.
+    QStringList menus;
+    for (const QAction* menu : m_form->menuBar()->actions())
+        menus << menu->text();
+    QCOMPARE(menus, (QStringList {"ファイル(&F)", "編集(&E)", "パターン(&P)", "変数(&V)"}));
+    QCOMPARE(m_form->menuBar()->actions().at(1)->menu()->actions(),
+             (QList<QAction*> {m_form->ActionUndo, m_form->ActionRedo}));
+
+    const QStringList items = MakeFiles(names);
+    MessageBoxSeam::PushAnswer(TModalResult::OK);
+    BatchConfirmSeam::PushAnswer(true);
+    DragFiles(items, PatternCenter(1), true);
+    const auto files = [this] { return QDir(m_dir->path()).entryList(QDir::Files, QDir::Name); };
+    QCOMPARE(files(), renamed);
+    const QString after = QString::number(7 + names.size());
+    QCOMPARE(VariableData(1), after);
+    QCOMPARE(UndoCaptions(), (QStringList {"元に戻す: " + step + "(&U)", "(disabled) " + redo}));
+
+    m_db->Modified = false;
+    m_form->ActionUndo->trigger();
+    QStringList sorted = names;
+    sorted.sort();
+    QCOMPARE(files(), sorted);
+    for (const QString& name : names)
+        QCOMPARE(ReadFile(name), name.toUtf8());
+    QCOMPARE(VariableData(1), QStringLiteral("7"));
+    // The lists were reloaded and show the counter put back.
+    QCOMPARE(m_db->Variables->FieldValue(0, QStringLiteral("Data")).toString(), QStringLiteral("7"));
+    QVERIFY(m_db->Modified);
+    QCOMPARE(UndoCaptions(), (QStringList {"(disabled) " + undo, "やり直し: " + step + "(&R)"}));
+
+    m_db->Modified = false;
+    m_form->ActionRedo->trigger();
+    QCOMPARE(files(), renamed);
+    QCOMPARE(ReadFile(renamed.last()), items.first().section(u'/', -1).toUtf8());
+    QCOMPARE(m_db->Variables->FieldValue(0, QStringLiteral("Data")).toString(), after);
+    QVERIFY(m_db->Modified);
+    QCOMPARE(UndoCaptions(), (QStringList {"元に戻す: " + step + "(&U)", "(disabled) " + redo}));
+    QCOMPARE(MessageBoxSeam::Shown().size(), names.size() == 1 ? 1 : 0);
+}
+
+// An item whose old name was taken meanwhile, or which is gone, stays and is reported; the rest
+// go back. A redo moves only the items that went back, numbered when their name was taken.
+void TestMainWindow::undoLeavesItemsItCannotMoveBack()
+{
+    MakeStoreAndWindow();
+    const QStringList items = MakeFiles({"IMG_1.jpg", "IMG_2.jpg", "IMG_10.jpg"});
+    BatchConfirmSeam::PushAnswer(true);
+    DragFiles(items, PatternCenter(1), true);
+    QCOMPARE(ReadFile("B08.jpg"), QByteArray("IMG_2.jpg"));
+    MakeFiles({"IMG_2.jpg"});
+    QVERIFY(QFile::remove(m_dir->filePath("B09.jpg")));
+
+    MessageBoxSeam::PushAnswer(TModalResult::OK);
+    m_form->UpdateActions();
+    m_form->ActionUndo->trigger();
+    QCOMPARE(ReadFile("IMG_1.jpg"), QByteArray("IMG_1.jpg"));
+    QCOMPARE(ReadFile("B08.jpg"), QByteArray("IMG_2.jpg"));
+    QCOMPARE(ReadFile("IMG_2.jpg"), QByteArray("IMG_2.jpg"));
+    QCOMPARE(VariableData(1), QStringLiteral("7"));
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1);
+    const TShownMessage& report = MessageBoxSeam::Shown().at(0);
+    QCOMPARE(report.Kind, TMsgDlgType::Information);
+    QCOMPARE(report.Window, m_form.get());
+    // Last item first, as they were tried.
+    const QStringList lines = report.Text.split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("2 件の名前を変更できませんでした。"));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("「B09.jpg」： "))
+                 && lines[2].startsWith(QStringLiteral("「B08.jpg」： ")),
+             qPrintable(report.Text));
+
+    MakeFiles({"B07.jpg"});
+    MessageBoxSeam::Clear();
+    MessageBoxSeam::PushAnswer(TModalResult::OK);
+    m_form->UpdateActions();
+    m_form->ActionRedo->trigger();
+    QCOMPARE(ReadFile("B07 (1).jpg"), QByteArray("IMG_1.jpg"));
+    QCOMPARE(ReadFile("B08.jpg"), QByteArray("IMG_2.jpg"));
+    QCOMPARE(VariableData(1), QStringLiteral("10"));
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1);
+    QCOMPARE(
+        MessageBoxSeam::Shown().at(0).Text,
+        QStringLiteral("1 件はすでに同じ名前があるため、括弧付きの数値を付加しました。\n「IMG_1.jpg」： B07 (1).jpg"));
+
+    // The next undo starts from the numbered name; the item whose old name is taken still stays.
+    MessageBoxSeam::Clear();
+    MessageBoxSeam::PushAnswer(TModalResult::OK);
+    m_form->UpdateActions();
+    m_form->ActionUndo->trigger();
+    QCOMPARE(ReadFile("IMG_1.jpg"), QByteArray("IMG_1.jpg"));
+    QCOMPARE(ReadFile("B08.jpg"), QByteArray("IMG_2.jpg"));
+    QVERIFY(MessageBoxSeam::Shown().at(0).Text.startsWith(QStringLiteral("2 件の名前を変更できませんでした。")));
+}
+
+void TestMainWindow::openClearsUndoSteps_data()
+{
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("a project") << true;
+    // The store is emptied all the same.
+    QTest::newRow("a file that cannot be read") << false;
+}
+
+void TestMainWindow::openClearsUndoSteps()
+{
+    QFETCH(bool, readable);
+    MakeStoreAndWindow();
+    const QString item = MakeFiles({"photo.jpeg"}).first();
+    MessageBoxSeam::PushAnswer(TModalResult::OK);
+    DragFile(item, PatternCenter(1), true);
+    m_form->UpdateActions();
+    m_form->ActionUndo->trigger();
+    QCOMPARE(m_form->UndoStack->count(), 1);
+    QVERIFY(m_form->UndoStack->canRedo());
+    // Without the question about unsaved changes.
+    m_db->Modified = false;
+
+    QString project = SaveFixture(QStringLiteral("Project.tvx"));
+    if (!readable) {
+        project = m_dir->filePath(QStringLiteral("Broken.tvx"));
+        QFile broken(project);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not an archive");
+    }
+    FileDialogs::SetNextFileName(project);
+    m_form->FileOpen1->trigger();
+    QCOMPARE(m_information.size(), readable ? 0 : 1);
+    QCOMPARE(m_form->UndoStack->count(), 0);
+    QCOMPARE(UndoCaptions(), (QStringList {"(disabled) 元に戻す(&U)", "(disabled) やり直し(&R)"}));
+    QVERIFY(QFile::exists(item));
 }
 
 void TestMainWindow::dropEffect_data()
@@ -868,14 +1045,25 @@ void TestMainWindow::errorsAreReportedWhereTheyArise_data()
     QTest::newRow("action") << "action";
     QTest::newRow("item button") << "item button";
     QTest::newRow("drop") << "drop";
+    QTest::newRow("undo") << "undo";
 }
 
 void TestMainWindow::errorsAreReportedWhereTheyArise()
 {
     QFETCH(QString, where);
     MakeStoreAndWindow();
-    // Every statement on the parts now fails in the database.
-    Exec(m_db->Connection(), "ALTER TABLE PatternsTable RENAME TO PatternsGone");
+    const QString item = m_dir->filePath(QStringLiteral("photo.jpeg"));
+    QVERIFY(QFile(item).open(QIODevice::WriteOnly));
+    if (where == QStringLiteral("undo")) {
+        MessageBoxSeam::PushAnswer(TModalResult::OK);
+        DragFile(item, PatternCenter(1), true);
+        MessageBoxSeam::Clear();
+        // Putting the counter back now fails in the database.
+        Exec(m_db->Connection(), "ALTER TABLE VariablesTable RENAME TO VariablesGone");
+    } else {
+        // Every statement on the parts now fails in the database.
+        Exec(m_db->Connection(), "ALTER TABLE PatternsTable RENAME TO PatternsGone");
+    }
     MessageBoxSeam::PushAnswer(TModalResult::OK);
     TItemList* list = m_form->ControlListPatterns;
     if (where == QStringLiteral("action")) {
@@ -884,9 +1072,13 @@ void TestMainWindow::errorsAreReportedWhereTheyArise()
     } else if (where == QStringLiteral("item button")) {
         const QRect first = list->visualRect(list->model()->index(0, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TListItemDelegate::DeleteButtonRect(first).center());
+    } else if (where == QStringLiteral("undo")) {
+        m_form->UpdateActions();
+        m_form->ActionUndo->trigger();
+        // The item went back before the failure, and the step stands undone.
+        QVERIFY(QFile::exists(item));
+        QVERIFY(m_form->UndoStack->canRedo());
     } else {
-        const QString item = m_dir->filePath(QStringLiteral("photo.jpeg"));
-        QVERIFY(QFile(item).open(QIODevice::WriteOnly));
         // The source still learns the effect of its drop.
         QCOMPARE(DropUrls({QUrl::fromLocalFile(item)}, PatternCenter(1), Qt::CopyAction), Qt::CopyAction);
         QVERIFY(QFile::exists(item));

@@ -1,0 +1,33 @@
+#include "DropUndoCommand.h"
+
+#include "BatchTexts.h"
+
+TDropUndoCommand::TDropUndoCommand(TDropStep step, TAfterMoves afterMoves, std::exception_ptr& failure)
+    : QUndoCommand(GetUndoStepText(static_cast<int>(step.Items.size())))
+    , FStep(std::move(step))
+    , FAfterMoves(std::move(afterMoves))
+    , FFailure(failure)
+{ }
+
+void TDropUndoCommand::undo()
+{
+    Run(&UndoDropStep);
+}
+
+void TDropUndoCommand::redo()
+{
+    if (FDoneByDrop) {
+        FDoneByDrop = false;
+        return;
+    }
+    Run(&RedoDropStep);
+}
+
+void TDropUndoCommand::Run(TStepOutcome (*move)(TDropStep& step))
+{
+    try {
+        FAfterMoves(move(FStep));
+    } catch (...) {
+        FFailure = std::current_exception();
+    }
+}

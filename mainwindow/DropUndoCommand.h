@@ -1,0 +1,31 @@
+#pragma once
+
+#include "DropUndo.h"
+
+#include <QUndoCommand>
+#include <exception>
+#include <functional>
+
+// A confirmed drop on the window's undo stack. The drop has moved the items already when it is
+// pushed, so the push's own redo moves nothing; every later undo and redo moves them and hands
+// what happened to the window.
+class TDropUndoCommand : public QUndoCommand
+{
+public:
+    using TAfterMoves = std::function<void(const TStepOutcome& outcome)>;
+
+    // A failure must not pass through QUndoStack: it waits in failure until the stack is back
+    // with its caller, who raises it there.
+    TDropUndoCommand(TDropStep step, TAfterMoves afterMoves, std::exception_ptr& failure);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    void Run(TStepOutcome (*move)(TDropStep& step));
+
+    TDropStep FStep;
+    TAfterMoves FAfterMoves;
+    std::exception_ptr& FFailure;
+    bool FDoneByDrop = true;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "BatchRename.h"
+#include "DropRename.h"
+#include "FreeTarget.h"
+#include "UnitData.h"
+
+#include <QString>
+#include <vector>
+
+// A confirmed drop as the window's undo keeps it: the items it moved, and where the pattern's
+// counters stood before and after it. Undoing gives the items their old names back and puts
+// the counters back; redoing gives them the drop's names again and advances the counters again.
+
+struct TDropStepItem
+{
+    QString OldPath;
+    // The name the drop gave it; a redo that finds it taken moves on to the next free number
+    // and keeps that one.
+    QString NewPath;
+    // The composed name's pieces, for that next free number.
+    TTargetName Name;
+    // Where the item stands as far as the step knows: one that could not go back keeps its new
+    // name, and a redo leaves it there.
+    bool AtOldPath = false;
+};
+
+struct TDropStep
+{
+    // In the order the drop moved them.
+    std::vector<TDropStepItem> Items;
+    std::vector<TDataBase::TCounterValue> CountersBefore;
+    std::vector<TDataBase::TCounterValue> CountersAfter;
+};
+
+// The step of a drop from what it moved; the counters after are read from the store. Items
+// that did not move are not in it; a step without items is not worth keeping.
+TDropStep SingleDropStep(const QString& source, const TRenameResult& result,
+                         const std::vector<TDataBase::TCounterValue>& countersBefore, int rId);
+TDropStep BatchDropStep(const TBatchPlan& plan, const TBatchResult& result);
+
+struct TStepOutcome
+{
+    // One per item attempted: Source where it stood, Target where it was to go.
+    TBatchResult Moves;
+    // Redo only: the items whose new name was taken meanwhile, with the numbered name they got.
+    std::vector<TBatchOutcome> Numbered;
+};
+
+// Moves every item at its new name back to its old one, last first, never replacing; an item
+// whose old name is taken, or which is gone, stays where it is. The counters go back to their
+// values before the drop and the store is Modified.
+TStepOutcome UndoDropStep(TDropStep& step);
+// Moves every item given back its old name to its new name again, first first, taking the next
+// free number when the new name is taken. The counters go to their values after the drop and
+// the store is Modified.
+TStepOutcome RedoDropStep(TDropStep& step);
