@@ -14,8 +14,7 @@ QString ExceptionMessage(std::exception_ptr error)
         return storeError.Message;
     } catch (const std::exception& exception) {
         return QString::fromUtf8(exception.what());
-    } catch (...) {
-    }
+    } catch (...) { }
     return QStringLiteral("不明なエラーが発生しました。");
 }
 

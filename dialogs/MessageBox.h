@@ -15,9 +15,9 @@ class QWidget;
 // report (ErrorReport.h); the windows themselves use Information and Confirmation.
 enum class TMsgDlgType
 {
-    Information,   // "情報", the information icon
-    Confirmation,  // "確認", the question icon
-    Error,         // "エラー", the critical icon
+    Information, // "情報", the information icon
+    Confirmation, // "確認", the question icon
+    Error, // "エラー", the critical icon
 };
 
 enum class TMsgDlgBtn
@@ -89,8 +89,8 @@ private:
 
 // Shows a modal message box centred over window and returns the result of the button
 // pressed. The only way the program shows a message box.
-TModalResult ShowMessageCentered(QWidget* window, const QString& text, TMsgDlgType kind,
-                                 TMsgDlgButtons buttons, TMsgDlgBtn defaultButton);
+TModalResult ShowMessageCentered(QWidget* window, const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons,
+                                 TMsgDlgBtn defaultButton);
 // ShowMessageCentered with kind information, the single button OK as default.
 void ShowInformation(QWidget* window, const QString& text);
 
@@ -103,7 +103,7 @@ struct TShownMessage
     TMsgDlgType Kind = TMsgDlgType::Information;
     TMsgDlgButtons Buttons;
     TMsgDlgBtn DefaultButton = TMsgDlgBtn::OK;
-    QString Caption;            // the window caption it would have had
+    QString Caption; // the window caption it would have had
     QStringList ButtonCaptions; // in the order they would have stood
 };
 

@@ -23,9 +23,9 @@ struct TBatchItem
 
     // For the run, when the target is taken meanwhile: the folder, the composed name's pieces
     // and the number in Target (0 for none).
-    QString Folder;
-    QString Base;
-    QString Extension;
+    QString Folder = {};
+    QString Base = {};
+    QString Extension = {};
     int Number = 0;
 };
 

@@ -29,12 +29,12 @@ int main(int argc, char* argv[])
         } else {
             // A confirmation as the drop of a file onto a pattern asks it, with the
             // type symbols of the catalogues: 📄 𝗔 📅 𝟭 📈.
-            const QString text = QStringLiteral(
-                "ファイル名を変更します。\r\n"
-                "フォルダ： /home/user/写真\r\n"
-                "ドロップファイル名： IMG_0001.jpg\r\n"
-                "パターン組合結果： 旅行_2024-07-12_001.jpg\r\n\r\n"
-                "パターンの部品： 📄 元ファイル名 / 𝗔 文字列 / 📅 日付時刻 / 𝟭 数値 / 📈 数値");
+            const QString text
+                = QStringLiteral("ファイル名を変更します。\r\n"
+                                 "フォルダ： /home/user/写真\r\n"
+                                 "ドロップファイル名： IMG_0001.jpg\r\n"
+                                 "パターン組合結果： 旅行_2024-07-12_001.jpg\r\n\r\n"
+                                 "パターンの部品： 📄 元ファイル名 / 𝗔 文字列 / 📅 日付時刻 / 𝟭 数値 / 📈 数値");
             ShowMessageCentered(&window, text, TMsgDlgType::Confirmation, TMsgDlgBtn::OK | TMsgDlgBtn::Cancel,
                                 TMsgDlgBtn::OK);
         }

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-
 #include <cstdio>
 
 int main(int argc, char* argv[])

@@ -8,6 +8,7 @@
 namespace {
 
 // The catalogue, in index order.
+// clang-format off
 const QStringList ExpectedNames = {
     "Item1", "Item2", "Item3", "Item4", "Item5", "Item6", "Item7", "File\\Open", "File\\Save", "Item10", "Item11",
     "Item12", "Item13", "Item14", "Item15", "Item16", "Item17", "Item18", "File\\Information", "File\\SaveAs",
@@ -17,6 +18,7 @@ const QStringList ExpectedNames = {
     "Variable\\VariableUnLink", "Partial\\Partial", "Partial\\PartialNew", "Partial\\PartialEdit",
     "Partial\\PartialDelete", "Partial\\PartialRollback", "TarvolinIcon", "Item\\ItemNew", "Item\\ItemEdit",
     "Item\\ItemDelete", "Item\\ItemUnlink", "LinkedVariable"};
+// clang-format on
 
 int OpaquePixels(const QImage& image)
 {

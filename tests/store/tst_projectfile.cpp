@@ -77,8 +77,8 @@ struct FixtureEntry
     QByteArray Name;
     QByteArray Data;
     quint16 Method = 0; // 0 stored, 8 deflated, anything else written as stored bytes
-    std::optional<quint32> Crc;
-    std::optional<quint32> Size;
+    std::optional<quint32> Crc = {};
+    std::optional<quint32> Size = {};
 };
 
 quint32 Crc32(const QByteArray& bytes)
