@@ -6,9 +6,14 @@
 
 #include <QBuffer>
 #include <QFile>
+#ifdef _WIN32
+#include "windows/WindowsError.h"
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -20,24 +25,40 @@ constexpr qint64 HeadSize = 12;
 constexpr qint64 FirstPictureRead = 256 * 1024;
 constexpr qint64 LastPictureRead = 16 * 1024 * 1024;
 
-QDateTime TakenFromContent(const QByteArray& nativePath)
+#ifdef _WIN32
+// Windows has no FIFOs in folders; the caller has already seen a disk file there.
+bool OpenRegularFile(const QByteArray& nativePath, QFile& file)
+{
+    file.setFileName(SystemPath::FromNative(nativePath));
+    return file.open(QIODevice::ReadOnly);
+}
+#else
+bool OpenRegularFile(const QByteArray& nativePath, QFile& file)
 {
     // Non-blocking, and only a regular file: a FIFO or a device would wait forever.
     const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
-        return {};
+        return false;
     struct stat status
     {
     };
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
-        return {};
+        return false;
     }
-    QFile file;
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
-        return {};
+        return false;
     }
+    return true;
+}
+#endif
+
+QDateTime TakenFromContent(const QByteArray& nativePath)
+{
+    QFile file;
+    if (!OpenRegularFile(nativePath, file))
+        return {};
     if (IsoMediaTime::LooksLikeMovie(file.read(HeadSize)))
         return IsoMediaTime::CreationTime(file);
     for (const qint64 length : {FirstPictureRead, LastPictureRead}) {
@@ -60,6 +81,54 @@ bool TItemDates::TIdentity::operator==(const TIdentity& other) const
         && RegularFile == other.RegularFile;
 }
 
+#ifdef _WIN32
+namespace {
+
+// File times count 100-nanosecond steps from 1601-01-01 UTC.
+void SplitFileTime(qint64 time, qint64& seconds, qint64& nanoseconds)
+{
+    constexpr qint64 StepsPerSecond = 10'000'000;
+    constexpr qint64 SecondsFrom1601To1970 = 11'644'473'600;
+    seconds = time / StepsPerSecond - SecondsFrom1601To1970;
+    nanoseconds = (time % StepsPerSecond) * 100;
+}
+
+struct FileHandle
+{
+    HANDLE Handle;
+    ~FileHandle()
+    {
+        if (Handle != INVALID_HANDLE_VALUE)
+            CloseHandle(Handle);
+    }
+};
+
+} // namespace
+
+std::optional<TItemDates::TIdentity> TItemDates::Ask(const QByteArray& nativePath)
+{
+    // Opened without access to the content, only to ask about it; folders need the backup flag.
+    const FileHandle file {CreateFileW(WindowsApi::WidePath(SystemPath::FromNative(nativePath)).c_str(), 0,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    if (file.Handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information {};
+    FILE_BASIC_INFO times {};
+    if (!GetFileInformationByHandle(file.Handle, &information)
+        || !GetFileInformationByHandleEx(file.Handle, FileBasicInfo, &times, sizeof(times)))
+        return std::nullopt;
+    TIdentity identity;
+    identity.Device = information.dwVolumeSerialNumber;
+    identity.Inode = (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    identity.Size = (qint64(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    SplitFileTime(times.LastWriteTime.QuadPart, identity.ModifiedSeconds, identity.ModifiedNanoseconds);
+    SplitFileTime(times.ChangeTime.QuadPart, identity.ChangedSeconds, identity.ChangedNanoseconds);
+    identity.RegularFile =
+        !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && GetFileType(file.Handle) == FILE_TYPE_DISK;
+    return identity;
+}
+#else
 std::optional<TItemDates::TIdentity> TItemDates::Ask(const QByteArray& nativePath)
 {
     struct stat status
@@ -78,6 +147,7 @@ std::optional<TItemDates::TIdentity> TItemDates::Ask(const QByteArray& nativePat
     identity.RegularFile = S_ISREG(status.st_mode);
     return identity;
 }
+#endif
 
 TItemDates::TItemDates(const QString& path)
     : m_path(path)

@@ -3,8 +3,13 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <QDir>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -153,6 +158,33 @@ QString ForDisplay(const QString& path)
     return text;
 }
 
+#ifdef _WIN32
+QStringList Arguments(int argc, const char* const*)
+{
+    // argv holds the arguments in the ANSI code page, which cannot spell every name; the wide
+    // command line can. QCoreApplication takes its own options from the front of argv only,
+    // so the last argc wide arguments are the ones left.
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    QStringList arguments;
+    for (int i = qMax(0, count - argc); i < count; ++i)
+        arguments << QString::fromWCharArray(wide[i]);
+    LocalFree(wide);
+    return arguments;
+}
+
+QString CurrentFolder()
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD length = 0;
+    while ((length = GetCurrentDirectoryW(DWORD(buffer.size()), buffer.data())) >= buffer.size()) {
+        if (length == 0)
+            return {};
+        buffer.resize(length);
+    }
+    return length == 0 ? QString() : QDir::fromNativeSeparators(QString::fromWCharArray(buffer.data(), length));
+}
+#else
 QStringList Arguments(int argc, const char* const* argv)
 {
     QStringList arguments;
@@ -171,6 +203,7 @@ QString CurrentFolder()
     }
     return FromNative(QByteArray(buffer.data()));
 }
+#endif
 
 QString FromLocalFileUrl(const QUrl& url)
 {

@@ -20,6 +20,13 @@ if [ "${1:-}" = "--e2e" ]; then
     packages+=(pcmanfm)
 fi
 
+# The Windows cross-build (scripts/windows/): Debian's mingw-w64 with posix threads, its zlib,
+# wine to run the tests, and CMake/patch for libzip built from Debian's source package.
+if [ "${1:-}" = "--windows" ]; then
+    packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+        mingw-w64-tools libz-mingw-w64-dev wine dpkg-dev xz-utils)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,0 +1,66 @@
+#include "SafeRename.h"
+
+#include "PathPieces.h"
+#include "WindowsError.h"
+
+#include <windows.h>
+
+namespace {
+
+DWORD Attributes(const QString& path)
+{
+    return GetFileAttributesW(WindowsApi::WidePath(path).c_str());
+}
+
+} // namespace
+
+namespace SafeRename {
+
+TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
+{
+    // Without MOVEFILE_REPLACE_EXISTING the system itself refuses an existing target, also one
+    // that appears at the last moment. A symbolic link is moved itself.
+    if (MoveFileW(WindowsApi::WidePath(oldPath).c_str(), WindowsApi::WidePath(newPath).c_str()))
+        return {true, false, {}};
+    const DWORD error = GetLastError();
+    return {false, error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS, WindowsApi::ErrorText(error)};
+}
+
+QString NameLengthRefusal(const QString& newPath)
+{
+    // The limit counts UTF-16 units of the name, as the file system of the folder's volume keeps it.
+    const QString folder = PathPieces::Folder(newPath);
+    wchar_t volume[MAX_PATH + 1] = {};
+    if (folder.isEmpty() || !GetVolumePathNameW(WindowsApi::WidePath(folder).c_str(), volume, MAX_PATH + 1))
+        return {};
+    DWORD limit = 0;
+    if (!GetVolumeInformationW(volume, nullptr, 0, nullptr, &limit, nullptr, nullptr, 0))
+        return {};
+    return limit > 0 && PathPieces::Name(newPath).size() > qsizetype(limit)
+        ? WindowsApi::ErrorText(ERROR_FILENAME_EXCED_RANGE)
+        : QString();
+}
+
+bool IsExistingFile(const QString& path)
+{
+    const DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsExistingFolder(const QString& path)
+{
+    const DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsExistingItem(const QString& path)
+{
+    return Attributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+void SetFlagRefusedForTesting(bool)
+{
+    // MoveFileW has no flag a file system could refuse, so there is no other way to take.
+}
+
+} // namespace SafeRename

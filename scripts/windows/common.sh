@@ -1,0 +1,12 @@
+# Shared by the Windows scripts: where things are, and the wine environment the tests run in.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+shared_windows="${TARVOLIN_WINDOWS_SHARED:-$root/../shared/windows}"
+cache="${TARVOLIN_WINDOWS_CACHE:-$HOME/.cache/tarvolin-windows}"
+build="${TARVOLIN_WINDOWS_BUILD_DIR:-$root/build-windows}"
+qt="$cache/qt6-win"
+mingw_runtime=(/usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib)
+
+# A Unix path as wine's Windows programs see it (wine maps / to drive Z:).
+windows_path() {
+    printf 'Z:%s' "${1//\//\\}"
+}

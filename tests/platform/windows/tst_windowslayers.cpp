@@ -1,0 +1,147 @@
+#include "ExeVersion.h"
+#include "ItemDates.h"
+#include "RegularFile.h"
+#include "SafeRename.h"
+#include "SystemPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The Windows branches of the file layers, in a real temporary folder.
+class TestWindowsLayers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void moveNeverReplaces_data();
+    void moveNeverReplaces();
+    void moveOfMissingItemGivesReason();
+    void existence();
+    void regularFileRead();
+    void itemDatesSeeChange();
+    void versionIsTheProjectVersion();
+
+private:
+    QString Write(const QString& name, const QByteArray& content);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QString TestWindowsLayers::Write(const QString& name, const QByteArray& content)
+{
+    const QString path = m_dir->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
+}
+
+void TestWindowsLayers::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestWindowsLayers::moveNeverReplaces_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("newName");
+    QTest::newRow("file") << false << QStringLiteral("写真 1.jpg");
+    QTest::newRow("folder") << true << QStringLiteral("フォルダ 1");
+}
+
+void TestWindowsLayers::moveNeverReplaces()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, newName);
+    const QString oldPath = m_dir->filePath(QStringLiteral("元"));
+    if (folder)
+        QVERIFY(QDir().mkdir(oldPath));
+    else
+        QVERIFY(!Write(QStringLiteral("元"), "old").isEmpty());
+    const QString taken = Write(newName, "taken");
+    QVERIFY(!taken.isEmpty());
+
+    // Both separators reach the system as Windows paths.
+    const SafeRename::TMoveResult refused = SafeRename::MoveWithoutReplacing(oldPath, taken);
+    QVERIFY(!refused.Succeeded);
+    QVERIFY(refused.TargetExists);
+    QVERIFY(!refused.Reason.isEmpty());
+    QFile existing(taken);
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("taken"));
+
+    const QString freePath = QDir::toNativeSeparators(m_dir->filePath(newName + QStringLiteral(" (2)")));
+    const SafeRename::TMoveResult moved = SafeRename::MoveWithoutReplacing(oldPath, freePath);
+    QVERIFY2(moved.Succeeded, qPrintable(moved.Reason));
+    QVERIFY(!SafeRename::IsExistingItem(oldPath));
+    QCOMPARE(SafeRename::IsExistingFolder(freePath), folder);
+    QCOMPARE(SafeRename::IsExistingFile(freePath), !folder);
+}
+
+void TestWindowsLayers::moveOfMissingItemGivesReason()
+{
+    const SafeRename::TMoveResult result =
+        SafeRename::MoveWithoutReplacing(m_dir->filePath(QStringLiteral("ない")), m_dir->filePath(QStringLiteral("x")));
+    QVERIFY(!result.Succeeded);
+    QVERIFY(!result.TargetExists);
+    QVERIFY(!result.Reason.isEmpty());
+}
+
+void TestWindowsLayers::existence()
+{
+    const QString file = Write(QStringLiteral("ファイル.txt"), "x");
+    QVERIFY(QDir().mkdir(m_dir->filePath(QStringLiteral("中"))));
+    const QString folder = m_dir->filePath(QStringLiteral("中"));
+    const QString missing = m_dir->filePath(QStringLiteral("ない.txt"));
+    QVERIFY(SafeRename::IsExistingFile(file) && !SafeRename::IsExistingFolder(file));
+    QVERIFY(SafeRename::IsExistingFolder(folder) && !SafeRename::IsExistingFile(folder));
+    QVERIFY(SafeRename::IsExistingItem(file) && SafeRename::IsExistingItem(folder));
+    QVERIFY(!SafeRename::IsExistingItem(missing) && !SafeRename::IsExistingFile(missing));
+    QVERIFY(SafeRename::NameLengthRefusal(file).isEmpty());
+    QVERIFY(!SafeRename::NameLengthRefusal(m_dir->filePath(QString(300, u'名'))).isEmpty());
+}
+
+void TestWindowsLayers::regularFileRead()
+{
+    const QString file = Write(QStringLiteral("プロジェクト.tvx"), "content");
+    const RegularFile::TReadResult read = RegularFile::Read(file, 100);
+    QCOMPARE(read.Bytes, QByteArray("content"));
+    QVERIFY(read.Error.isEmpty());
+    QVERIFY(!RegularFile::Read(file, 3).Error.isEmpty());
+    QVERIFY(!RegularFile::Read(m_dir->path(), 100).Error.isEmpty());
+    QVERIFY(!RegularFile::Read(m_dir->filePath(QStringLiteral("ない")), 100).Error.isEmpty());
+}
+
+void TestWindowsLayers::itemDatesSeeChange()
+{
+    const QString file = Write(QStringLiteral("日付.jpg"), "not a picture");
+    QFile handle(file);
+    QVERIFY(handle.open(QIODevice::ReadWrite));
+    const QDateTime modified(QDate(2024, 3, 5), QTime(6, 7, 8));
+    QVERIFY(handle.setFileTime(modified, QFileDevice::FileModificationTime));
+    handle.close();
+
+    TItemDates dates(SystemPath::FromNative(SystemPath::ToNative(file)));
+    QCOMPARE(dates.Modified(), modified);
+    QCOMPARE(dates.Taken(), modified);
+    QVERIFY(dates.IsCurrent());
+    QVERIFY(handle.open(QIODevice::Append));
+    handle.write("more");
+    handle.close();
+    QVERIFY(!dates.IsCurrent());
+    QVERIFY(!TItemDates(m_dir->filePath(QStringLiteral("ない"))).Modified().isValid());
+}
+
+void TestWindowsLayers::versionIsTheProjectVersion()
+{
+    // A test program carries no version resource: the compiled-in version answers.
+    const TExeVersion version = GetExeVersion();
+    QCOMPARE(QStringLiteral("%1.%2.%3").arg(version.Major).arg(version.Minor).arg(version.Release),
+             QStringLiteral(TARVOLIN_PROJECT_VERSION));
+}
+
+QTEST_GUILESS_MAIN(TestWindowsLayers)
+#include "tst_windowslayers.moc"
