@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "EraCalendar.h"
 #include "FormatText.h"
 #include "StoreErrors.h"
 #include "UnitData.h"
@@ -208,6 +209,9 @@ void TestComposition::dateTimeFormats_data()
 void TestComposition::dateTimeFormats()
 {
     QFETCH(QString, format);
+    // Wine's calendar service answers the Gregorian era for the Japanese calendar.
+    if ((format == u"gg" || format == u"E") && EraCalendar::EraName(QDate(2019, 5, 1)).contains(u"西暦"))
+        QSKIP("this system's Japanese calendar has no imperial eras (answers 西暦): wine, not Windows");
     QTEST(FormatText::FormatDateTime(format, QDateTime(QDate(2019, 5, 1), QTime(9, 5, 7))), "expected");
 }
 
