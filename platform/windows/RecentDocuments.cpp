@@ -1,6 +1,57 @@
 #include "RecentDocuments.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <objbase.h>
+#include <shlobj.h>
+#include <windows.h>
+
+namespace {
+
+// COM for the calling thread for as long as the list is read. A thread that has COM already
+// (the window's, in another mode) keeps it and is served as it is.
+class ComScope
+{
+public:
+    ComScope()
+        : m_initialized(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    {
+    }
+    ~ComScope()
+    {
+        if (m_initialized)
+            CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    bool m_initialized;
+};
+
+// The path a shell shortcut points at; empty when it cannot be read.
+QString ShortcutTarget(const QString& shortcutPath)
+{
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return {};
+    QString target;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        const std::wstring path = QDir::toNativeSeparators(shortcutPath).toStdWString();
+        wchar_t text[MAX_PATH] = {};
+        // Only read: no resolving, which could search the disk or ask the user.
+        if (SUCCEEDED(file->Load(path.c_str(), STGM_READ))
+            && link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH) == S_OK)
+            target = QDir::fromNativeSeparators(QString::fromWCharArray(text));
+        file->Release();
+    }
+    link->Release();
+    return target;
+}
+
+} // namespace
 
 namespace RecentDocuments {
 
@@ -10,13 +61,30 @@ QString DefaultListPath()
     return QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")) + QStringLiteral("/Microsoft/Windows/Recent");
 }
 
-QStringList ProjectFiles(const QString&, int, bool* ok)
+QStringList ProjectFiles(const QString& listPath, int limit, bool* ok)
 {
-    // Reading the shell's shortcuts (IShellLink) is not done yet: the list stays empty, as for
-    // a user who has opened no project.
+    if (ok)
+        *ok = false;
+    const QDir folder(listPath);
+    if (!folder.exists())
+        return {};
+
+    // The shell names a document's shortcut after the document; the newest is the one the
+    // shell touched last. Shortcuts count whatever attributes they were given.
+    const QFileInfoList shortcuts = folder.entryInfoList({QStringLiteral("*.tvx.lnk")},
+                                                         QDir::Files | QDir::Hidden | QDir::System, QDir::Time);
+    const ComScope com;
+    QStringList paths;
+    for (const QFileInfo& shortcut : shortcuts) {
+        if (paths.size() >= limit)
+            break;
+        const QString target = ShortcutTarget(shortcut.filePath());
+        if (target.endsWith(QStringLiteral(".tvx"), Qt::CaseInsensitive) && !paths.contains(target))
+            paths << target;
+    }
     if (ok)
         *ok = true;
-    return {};
+    return paths;
 }
 
 } // namespace RecentDocuments

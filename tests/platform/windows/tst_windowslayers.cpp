@@ -1,5 +1,6 @@
 #include "ExeVersion.h"
 #include "ItemDates.h"
+#include "RecentDocuments.h"
 #include "RegularFile.h"
 #include "SafeRename.h"
 #include "SystemPath.h"
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <objbase.h>
+#include <shlobj.h>
 
 // The Windows branches of the file layers, in a real temporary folder.
 class TestWindowsLayers : public QObject
@@ -23,8 +26,10 @@ private Q_SLOTS:
     void regularFileRead();
     void itemDatesSeeChange();
     void versionIsTheProjectVersion();
+    void recentProjectsFromShellShortcuts();
 
 private:
+    bool MakeShortcut(const QString& shortcutPath, const QString& target, const QDateTime& time);
     QString Write(const QString& name, const QByteArray& content);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -141,6 +146,51 @@ void TestWindowsLayers::versionIsTheProjectVersion()
     const TExeVersion version = GetExeVersion();
     QCOMPARE(QStringLiteral("%1.%2.%3").arg(version.Major).arg(version.Minor).arg(version.Release),
              QStringLiteral(TARVOLIN_PROJECT_VERSION));
+}
+
+// A shortcut as the shell makes one for a recent document, touched at the given time.
+bool TestWindowsLayers::MakeShortcut(const QString& shortcutPath, const QString& target, const QDateTime& time)
+{
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return false;
+    IPersistFile* file = nullptr;
+    bool saved = SUCCEEDED(link->SetPath(QDir::toNativeSeparators(target).toStdWString().c_str()))
+        && SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))
+        && SUCCEEDED(file->Save(QDir::toNativeSeparators(shortcutPath).toStdWString().c_str(), TRUE));
+    if (file)
+        file->Release();
+    link->Release();
+    QFile written(shortcutPath);
+    return saved && written.open(QIODevice::ReadWrite) && written.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+void TestWindowsLayers::recentProjectsFromShellShortcuts()
+{
+    QVERIFY(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    const QString recent = m_dir->filePath(QStringLiteral("Recent"));
+    QVERIFY(QDir().mkdir(recent));
+    const QDateTime start(QDate(2026, 1, 1), QTime(12, 0));
+    // Plain names: wine keeps a shortcut's name and target in the ANSI code page, where Japanese
+    // names are lost. The shell names a recent document's shortcut after the document.
+    const QString older = Write(QStringLiteral("old.tvx"), "old");
+    const QString newer = Write(QStringLiteral("new.TVX"), "new");
+    QVERIFY(MakeShortcut(recent + QStringLiteral("/old.tvx.lnk"), older, start));
+    QVERIFY(MakeShortcut(recent + QStringLiteral("/new.TVX.lnk"), newer, start.addSecs(60)));
+    // Named like a project's shortcut, but pointing elsewhere; and a picture's shortcut.
+    QVERIFY(MakeShortcut(recent + QStringLiteral("/fake.tvx.lnk"), m_dir->filePath(QStringLiteral("a.txt")),
+                         start.addSecs(120)));
+    QVERIFY(MakeShortcut(recent + QStringLiteral("/photo.jpg.lnk"), m_dir->filePath(QStringLiteral("photo.jpg")),
+                         start.addSecs(180)));
+    CoUninitialize();
+
+    bool ok = false;
+    QCOMPARE(RecentDocuments::ProjectFiles(recent, 10, &ok), QStringList({newer, older}));
+    QVERIFY(ok);
+    QCOMPARE(RecentDocuments::ProjectFiles(recent, 1, &ok), QStringList({newer}));
+    QVERIFY(RecentDocuments::ProjectFiles(m_dir->filePath(QStringLiteral("ない")), 10, &ok).isEmpty());
+    QVERIFY(!ok);
 }
 
 QTEST_GUILESS_MAIN(TestWindowsLayers)
