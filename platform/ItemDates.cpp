@@ -7,7 +7,8 @@
 #include <QBuffer>
 #include <QFile>
 #ifdef _WIN32
-#include "windows/WindowsError.h"
+#include "windows/WindowsApi.h"
+
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -93,25 +94,15 @@ void SplitFileTime(qint64 time, qint64& seconds, qint64& nanoseconds)
     nanoseconds = (time % StepsPerSecond) * 100;
 }
 
-struct FileHandle
-{
-    HANDLE Handle;
-    ~FileHandle()
-    {
-        if (Handle != INVALID_HANDLE_VALUE)
-            CloseHandle(Handle);
-    }
-};
-
 } // namespace
 
 std::optional<TItemDates::TIdentity> TItemDates::Ask(const QByteArray& nativePath)
 {
     // Opened without access to the content, only to ask about it; folders need the backup flag.
-    const FileHandle file {CreateFileW(WindowsApi::WidePath(SystemPath::FromNative(nativePath)).c_str(), 0,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
-    if (file.Handle == INVALID_HANDLE_VALUE)
+    const WindowsApi::FileHandle file {CreateFileW(WindowsApi::WidePath(SystemPath::FromNative(nativePath)).c_str(), 0,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    if (!file.IsOpen())
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION information {};
     FILE_BASIC_INFO times {};
@@ -124,8 +115,8 @@ std::optional<TItemDates::TIdentity> TItemDates::Ask(const QByteArray& nativePat
     identity.Size = (qint64(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
     SplitFileTime(times.LastWriteTime.QuadPart, identity.ModifiedSeconds, identity.ModifiedNanoseconds);
     SplitFileTime(times.ChangeTime.QuadPart, identity.ChangedSeconds, identity.ChangedNanoseconds);
-    identity.RegularFile =
-        !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && GetFileType(file.Handle) == FILE_TYPE_DISK;
+    identity.RegularFile
+        = !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && GetFileType(file.Handle) == FILE_TYPE_DISK;
     return identity;
 }
 #else

@@ -15,8 +15,7 @@ class ComScope
 public:
     ComScope()
         : m_initialized(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
-    {
-    }
+    { }
     ~ComScope()
     {
         if (m_initialized)
@@ -71,8 +70,8 @@ QStringList ProjectFiles(const QString& listPath, int limit, bool* ok)
 
     // The shell names a document's shortcut after the document; the newest is the one the
     // shell touched last. Shortcuts count whatever attributes they were given.
-    const QFileInfoList shortcuts = folder.entryInfoList({QStringLiteral("*.tvx.lnk")},
-                                                         QDir::Files | QDir::Hidden | QDir::System, QDir::Time);
+    const QFileInfoList shortcuts
+        = folder.entryInfoList({QStringLiteral("*.tvx.lnk")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Time);
     const ComScope com;
     QStringList paths;
     for (const QFileInfo& shortcut : shortcuts) {

@@ -1,20 +1,10 @@
 #include "RegularFile.h"
 
-#include "WindowsError.h"
+#include "WindowsApi.h"
 
 #include <windows.h>
 
 namespace {
-
-struct FileHandle
-{
-    HANDLE Handle;
-    ~FileHandle()
-    {
-        if (Handle != INVALID_HANDLE_VALUE)
-            CloseHandle(Handle);
-    }
-};
 
 RegularFile::TReadResult Failure(const QString& reason)
 {
@@ -44,10 +34,10 @@ namespace RegularFile {
 TReadResult Read(const QString& path, qint64 maxSize)
 {
     // A folder cannot be opened this way at all; a pipe or a device opens but is no disk file.
-    const FileHandle file {CreateFileW(WindowsApi::WidePath(path).c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (file.Handle == INVALID_HANDLE_VALUE)
+    const WindowsApi::FileHandle file {CreateFileW(WindowsApi::WidePath(path).c_str(), GENERIC_READ,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!file.IsOpen())
         return Failure(WindowsApi::ErrorText(GetLastError()));
     if (GetFileType(file.Handle) != FILE_TYPE_DISK)
         return Failure(QStringLiteral("not a regular file"));

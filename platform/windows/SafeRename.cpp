@@ -1,7 +1,7 @@
 #include "SafeRename.h"
 
 #include "PathPieces.h"
-#include "WindowsError.h"
+#include "WindowsApi.h"
 
 #include <windows.h>
 

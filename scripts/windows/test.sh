@@ -16,8 +16,9 @@ fi
 export WINEPREFIX="${WINEPREFIX:-$cache/wineprefix}"
 export WINEDEBUG=-all
 # Start the server and the prefix before ctest drives wine: otherwise ctest can wait for ever
-# on pipes that wine's background services hold.
-wineserver -p
+# on pipes that wine's background services hold. The server stays a minute after the last
+# program; one that is still running from before serves as well.
+wineserver -p60 2>/dev/null || true
 wine wineboot >/dev/null 2>&1
 
 # The tests carry the Unix paths of the build tree (the command-line tests start

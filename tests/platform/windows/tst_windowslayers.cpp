@@ -88,8 +88,8 @@ void TestWindowsLayers::moveNeverReplaces()
 
 void TestWindowsLayers::moveOfMissingItemGivesReason()
 {
-    const SafeRename::TMoveResult result =
-        SafeRename::MoveWithoutReplacing(m_dir->filePath(QStringLiteral("ない")), m_dir->filePath(QStringLiteral("x")));
+    const SafeRename::TMoveResult result = SafeRename::MoveWithoutReplacing(m_dir->filePath(QStringLiteral("ない")),
+                                                                            m_dir->filePath(QStringLiteral("x")));
     QVERIFY(!result.Succeeded);
     QVERIFY(!result.TargetExists);
     QVERIFY(!result.Reason.isEmpty());

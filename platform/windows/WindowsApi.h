@@ -12,4 +12,12 @@ QString ErrorText(unsigned long error);
 // The path as the wide-character calls take it, with the Windows separator.
 std::wstring WidePath(const QString& path);
 
+// A handle of CreateFileW, closed when it goes out of scope.
+struct FileHandle
+{
+    void* Handle;
+    ~FileHandle();
+    bool IsOpen() const;
+};
+
 } // namespace WindowsApi
