@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <vector>
 #ifdef _WIN32
+#include <QCoreApplication>
 #include <QDir>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -159,30 +159,17 @@ QString ForDisplay(const QString& path)
 }
 
 #ifdef _WIN32
-QStringList Arguments(int argc, const char* const*)
+QStringList Arguments(int, const char* const*)
 {
-    // argv holds the arguments in the ANSI code page, which cannot spell every name; the wide
-    // command line can. QCoreApplication takes its own options from the front of argv only,
-    // so the last argc wide arguments are the ones left.
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    QStringList arguments;
-    for (int i = qMax(0, count - argc); i < count; ++i)
-        arguments << QString::fromWCharArray(wide[i]);
-    LocalFree(wide);
-    return arguments;
+    // argv holds the arguments in the ANSI code page, which cannot spell every name. Qt reads
+    // them from the wide command line, less the options it has taken.
+    return QCoreApplication::arguments();
 }
 
 QString CurrentFolder()
 {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    DWORD length = 0;
-    while ((length = GetCurrentDirectoryW(DWORD(buffer.size()), buffer.data())) >= buffer.size()) {
-        if (length == 0)
-            return {};
-        buffer.resize(length);
-    }
-    return length == 0 ? QString() : QDir::fromNativeSeparators(QString::fromWCharArray(buffer.data(), length));
+    // Names are UTF-16 there, which Qt reads as they are.
+    return QDir::currentPath();
 }
 #else
 QStringList Arguments(int argc, const char* const* argv)
