@@ -1,5 +1,6 @@
 #include "ItemPaths.h"
 
+#include "PathPieces.h"
 #include "SystemPath.h"
 
 #include <QDir>
@@ -10,7 +11,9 @@ QString ItemPath(const QString& argument)
 {
     // The command never changes its working folder.
     static const QDir workingFolder(SystemPath::CurrentFolder());
-    return QDir::cleanPath(workingFolder.absoluteFilePath(argument));
+    // The system's own separator, the one the new names are built with: on Windows one path
+    // never mixes "/" and "\".
+    return QDir::toNativeSeparators(QDir::cleanPath(workingFolder.absoluteFilePath(argument)));
 }
 
 QString RenameRefusal(const QString& argument)
@@ -18,10 +21,11 @@ QString RenameRefusal(const QString& argument)
     if (argument.isEmpty())
         return QStringLiteral("an empty path names no item to rename");
     // Trailing slashes name the same item: "dir/./" ends in "." as "dir/." does.
-    QStringView path(argument);
-    while (path.size() > 1 && path.endsWith(u'/'))
+    const PathSyntax& syntax = PathSyntax::Native();
+    QString path = argument;
+    while (path.size() > 1 && syntax.FolderSeparators.contains(path.back()))
         path.chop(1);
-    const QStringView last = path.mid(path.lastIndexOf(u'/') + 1);
+    const QString last = PathPieces::Name(path, syntax);
     if (last == u"." || last == u"..")
         return argument + QStringLiteral(": a path ending in \".\" or \"..\" names no item to rename");
     return {};

@@ -1,5 +1,6 @@
 #include "RenameLog.h"
 
+#include "PathPieces.h"
 #include "SystemPath.h"
 
 namespace Cli {
@@ -9,7 +10,7 @@ namespace {
 // A path that names no item of its own: renaming it would move the working folder or its parent.
 bool NamesNoItem(const QString& path)
 {
-    const QString last = path.section(u'/', -1);
+    const QString last = PathPieces::Name(path);
     return last.isEmpty() || last == u"." || last == u"..";
 }
 

@@ -5,8 +5,19 @@
 
 #include <QCoreApplication>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#endif
+
 int main(int argc, char* argv[])
 {
+#ifdef _WIN32
+    // The output is lines ending in LF on every system: text mode would add a CR to each.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     QCoreApplication application(argc, argv);
     // Paths are bytes: QCoreApplication::arguments() would turn a byte that is not UTF-8 into U+FFFD.
     QStringList arguments = SystemPath::Arguments(argc, argv).mid(1);

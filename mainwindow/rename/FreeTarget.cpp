@@ -4,6 +4,8 @@
 #include "PathPieces.h"
 #include "SafeRename.h"
 
+#include <QDir>
+
 namespace {
 
 // Another program may take the chosen name right before the move; after this many taken
@@ -26,7 +28,9 @@ TFreeTarget FindFreeTarget(const TTargetName& name, int firstCount, const TAlsoT
         // Built in one piece: a batch builds one for every item.
         QString path;
         path.reserve(name.Folder.size() + name.Base.size() + name.Extension.size() + 16);
-        path += name.Folder;
+        // A folder that came with "/" on Windows (a dropped URL) still gives a target with one
+        // separator style throughout.
+        path += QDir::toNativeSeparators(name.Folder);
         path += PathSyntax::Native().Separator;
         path += name.Base;
         if (count != 0) {

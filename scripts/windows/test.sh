@@ -29,23 +29,13 @@ if [ ! -e "$WINEPREFIX/drive_c$top_folder" ]; then
     ln -s "$top_folder" "$WINEPREFIX/drive_c$top_folder"
 fi
 
-# Not yet passing under wine, with the reason; the next phase makes them pass.
-known_failing=(
-    "tst_clirename: the command writes CR LF line ends and joins folder and name with a backslash; two cases are written for Linux (a control character in a name, the byte limit of names)"
-)
-exclude=""
-for entry in "${known_failing[@]}"; do
-    echo "test.sh: left out: $entry"
-    exclude+="${exclude:+|}${entry%%:*}"
-done
-
 cd "$build"
 # Verbose into a log, so that the skips of passing suites are seen too; the summary, every
 # failure and every skip with its reason on the console. Wine's era answers make the era tests
 # skip themselves, saying so.
 log="$build/wine-ctest.log"
 set +e
-ctest -V -E "^($exclude)\$" "$@" >"$log" 2>&1
+ctest -V "$@" >"$log" 2>&1
 status=$?
 set -e
 grep -E 'Test +#|FAIL!|SKIP|Totals:|tests passed|tests failed' "$log" | sed -E 's/^[0-9]+: //'

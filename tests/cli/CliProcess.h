@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QProcess>
 #include <QStringList>
 #include <ftw.h>
@@ -12,6 +13,32 @@ struct TRun
     QString Out;
     QString Err;
 };
+
+// A path as the tool prints it: with the system's separator; backslash, tab, CR and LF
+// escaped.
+inline QString Printed(const QString& path)
+{
+    QString text;
+    for (const QChar c : QDir::toNativeSeparators(path)) {
+        switch (c.unicode()) {
+        case u'\\':
+            text += QStringLiteral("\\\\");
+            break;
+        case u'\t':
+            text += QStringLiteral("\\t");
+            break;
+        case u'\r':
+            text += QStringLiteral("\\r");
+            break;
+        case u'\n':
+            text += QStringLiteral("\\n");
+            break;
+        default:
+            text += c;
+        }
+    }
+    return text;
+}
 
 // Standard input is a pipe, so the tool has no terminal to ask on.
 inline TRun RunCli(const QStringList& arguments)

@@ -40,6 +40,8 @@ private Q_SLOTS:
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
+    // The path of a name in the folder as the tool prints it.
+    QString Out(const QString& name) const { return Printed(Path(name)); }
     void MakeFile(const QString& name);
     // The standard output of renames: one "OLD<TAB>NEW" line per pair of names in the folder.
     QString Renamed(const QList<QPair<QString, QString>>& names) const;
@@ -78,29 +80,34 @@ QString TestCliRename::Renamed(const QList<QPair<QString, QString>>& names) cons
 {
     QString lines;
     for (const auto& [from, to] : names)
-        lines += Path(from) + u'\t' + Path(to) + u'\n';
+        lines += Out(from) + u'\t' + Out(to) + u'\n';
     return lines;
 }
 
 void TestCliRename::twoSavedRunsContinueTheNumbering()
 {
+#ifdef Q_OS_WIN
+    const QString secondName = QStringLiteral("b c.jpg"); // Windows takes no tab in a name
+#else
+    const QString secondName = QStringLiteral("b\tc.jpg");
+#endif
     MakeFile(QStringLiteral("a.jpg"));
-    MakeFile(QStringLiteral("b\tc.jpg"));
+    MakeFile(secondName);
 
     const TRun first = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("photo"),
                                Path(QStringLiteral("a.jpg")), QStringLiteral("--yes"), QStringLiteral("--save")});
     QCOMPARE(first.ExitCode, 0);
-    QCOMPARE(first.Out, Path(QStringLiteral("a.jpg")) + u'\t' + Path(QStringLiteral("photo_7.jpg")) + u'\n');
+    QCOMPARE(first.Out, Renamed({{"a.jpg", "photo_7.jpg"}}));
 
     // A relative path is taken from the working folder; OLD and NEW are printed whole, escaped.
     QDir::setCurrent(m_dir->path());
-    const TRun second = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("photo"),
-                                QStringLiteral("b\tc.jpg"), QStringLiteral("--yes"), QStringLiteral("--save")});
+    const TRun second = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("photo"), secondName,
+                                QStringLiteral("--yes"), QStringLiteral("--save")});
     QCOMPARE(second.ExitCode, 0);
-    QCOMPARE(second.Out, Path(QStringLiteral("b\\tc.jpg")) + u'\t' + Path(QStringLiteral("photo_8.jpg")) + u'\n');
+    QCOMPARE(second.Out, Out(secondName) + u'\t' + Out(QStringLiteral("photo_8.jpg")) + u'\n');
 
     QCOMPARE(ReadFile(Path(QStringLiteral("photo_7.jpg"))), QByteArray("a.jpg"));
-    QCOMPARE(ReadFile(Path(QStringLiteral("photo_8.jpg"))), QByteArray("b\tc.jpg"));
+    QCOMPARE(ReadFile(Path(QStringLiteral("photo_8.jpg"))), secondName.toUtf8());
 }
 
 void TestCliRename::dryRunChangesNothing()
@@ -114,9 +121,7 @@ void TestCliRename::dryRunChangesNothing()
                   Path(QStringLiteral("b.jpg")), QStringLiteral("--dry-run"), QStringLiteral("--save")});
 
     QCOMPARE(run.ExitCode, 0);
-    QCOMPARE(run.Out,
-             Path(QStringLiteral("a.jpg")) + u'\t' + Path(QStringLiteral("photo_7.jpg")) + u'\n'
-                 + Path(QStringLiteral("b.jpg")) + u'\t' + Path(QStringLiteral("photo_8.jpg")) + u'\n');
+    QCOMPARE(run.Out, Renamed({{"a.jpg", "photo_7.jpg"}, {"b.jpg", "photo_8.jpg"}}));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
              QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("project.tvx")}));
     QCOMPARE(ReadFile(m_project), projectBefore);
@@ -151,6 +156,9 @@ void TestCliRename::terminalAsksOnceForTheBatch()
 {
     QFETCH(QByteArray, answer);
     QFETCH(int, exitCode);
+#ifdef Q_OS_WIN
+    QSKIP("the terminal is made by script(1), a Unix pseudo-terminal; a Windows console is not driven here");
+#endif
     if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
         QSKIP("script(1) is not installed (Debian package bsdutils)");
     MakeFile(QStringLiteral("a.jpg"));
@@ -188,8 +196,8 @@ void TestCliRename::failedItemDoesNotStopTheOthers()
                              Path(QStringLiteral("gone.jpg")), Path(QStringLiteral("b.jpg")), QStringLiteral("--yes")});
 
     QCOMPARE(run.ExitCode, 1);
-    QCOMPARE(run.Out, Path(QStringLiteral("b.jpg")) + u'\t' + Path(QStringLiteral("photo_8.jpg")) + u'\n');
-    QVERIFY(run.Err.contains(Path(QStringLiteral("gone.jpg"))));
+    QCOMPARE(run.Out, Renamed({{"b.jpg", "photo_8.jpg"}}));
+    QVERIFY(run.Err.contains(QDir::toNativeSeparators(Path(QStringLiteral("gone.jpg")))));
     QCOMPARE(ReadFile(Path(QStringLiteral("photo_8.jpg"))), QByteArray("b.jpg"));
 }
 
@@ -234,12 +242,15 @@ void TestCliRename::dryRunGivesTheRealRunsNames()
     QCOMPARE(dry.ExitCode, 0);
     QCOMPARE(real.ExitCode, 0);
     QCOMPARE(dry.Out, real.Out);
-    QVERIFY(real.Out.contains(Path(QStringLiteral("photo_8 (1).jpg"))));
+    QVERIFY(real.Out.contains(Out(QStringLiteral("photo_8 (1).jpg"))));
 }
 
 // A name that cannot be composed for one item ends the batch before anything is moved.
 void TestCliRename::compositionErrorRenamesNothing()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows takes no control character in a file name, so no such item can be made");
+#endif
     MakeFile(QStringLiteral("a.jpg"));
     MakeFile(QStringLiteral("b\x01.jpg"));
     TDataBase store(QStringLiteral("cli-rename-source-name"));
@@ -273,7 +284,7 @@ void TestCliRename::refusesEmptyDotAndDotDot()
     QDir::setCurrent(QDir::rootPath());
 
     QCOMPARE(run.ExitCode, 1);
-    QCOMPARE(run.Out, Path(QStringLiteral("work/b.jpg")) + u'\t' + Path(QStringLiteral("work/photo_7.jpg")) + u'\n');
+    QCOMPARE(run.Out, Renamed({{"work/b.jpg", "work/photo_7.jpg"}}));
     const QString refused = QStringLiteral(": a path ending in \".\" or \"..\" names no item to rename\n");
     QCOMPARE(run.Err,
              QStringLiteral("tarvolin-cli: an empty path names no item to rename\n") + QStringLiteral("tarvolin-cli: .")
@@ -297,6 +308,9 @@ void TestCliRename::nameBeyondTheLimit_data()
 void TestCliRename::nameBeyondTheLimit()
 {
     QFETCH(QString, mode);
+#ifdef Q_OS_WIN
+    QSKIP("Windows counts a name's length in UTF-16 units (at most 255), not bytes: the 100 characters fit");
+#endif
     MakeFile(QStringLiteral("a.jpg"));
     const TRun run
         = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("long"), Path(QStringLiteral("a.jpg")), mode});
