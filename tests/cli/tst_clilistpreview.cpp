@@ -1,3 +1,4 @@
+#include "../support/SystemTexts.h"
 #include "CliProcess.h"
 #include "UnitData.h"
 
@@ -33,7 +34,9 @@ void TestCliListPreview::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_project = m_dir.filePath(QStringLiteral("cli.tvx"));
+#ifndef Q_OS_WIN // Windows has no FIFOs
     QVERIFY(mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("fifo.tvx"))).constData(), 0600) == 0);
+#endif
     TDataBase store(QStringLiteral("cli"));
     QSqlQuery query(store.Connection());
     for (const char* sql : {
@@ -112,15 +115,17 @@ void TestCliListPreview::failures_data()
     const QString failed = QStringLiteral("ファイルを正しく扱えませんでした。\ntarvolin-cli: ");
     // The store's one message, then the reason on the next line.
     QTest::newRow("list of a missing file") << QStringList {QStringLiteral("list"), missing} << 2
-                                            << failed + missing + QStringLiteral(": No such file or directory\n");
+                                            << failed + missing + QStringLiteral(": ") + MissingFileText() + u'\n';
     QTest::newRow("preview of a folder") << QStringList {QStringLiteral("preview"), m_dir.path(), QStringLiteral("#1"),
                                                          QStringLiteral("a")}
                                          << 2 << failed + m_dir.path() + QStringLiteral(": not a regular file\n");
+#ifndef Q_OS_WIN
     QTest::newRow("list of a FIFO nobody writes to")
         << QStringList {QStringLiteral("list"), fifo} << 2 << failed + fifo + QStringLiteral(": not a regular file\n");
     QTest::newRow("rename from a FIFO") << QStringList {QStringLiteral("rename"), fifo, QStringLiteral("#1"),
                                                         QStringLiteral("a"), QStringLiteral("--yes")}
                                         << 2 << failed + fifo + QStringLiteral(": not a regular file\n");
+#endif
     QTest::newRow("unknown pattern") << QStringList {QStringLiteral("preview"), project, QStringLiteral("nope"),
                                                      QStringLiteral("a")}
                                      << 2 << QStringLiteral("no pattern nope");
@@ -150,6 +155,8 @@ void TestCliListPreview::failures()
     const TRun run = RunCli(arguments);
     QCOMPARE(run.ExitCode, exitCode);
     QCOMPARE(run.Out, QString());
+    if (QByteArray(QTest::currentDataTag()) == "preview of a folder")
+        ExpectFolderReasonToDifferOnWindows();
     QVERIFY2(run.Err.contains(err), qPrintable(run.Err));
 }
 
@@ -165,8 +172,8 @@ void TestCliListPreview::previewAgreesWithDryRun()
         const TRun dryRun = RunCli(QStringList {QStringLiteral("rename"), QStringLiteral("--dry-run")} + arguments);
         QCOMPARE(preview.Out, QStringLiteral("some dir_20240102.d\n"));
         QCOMPARE(dryRun.Out,
-                 m_dir.filePath(QStringLiteral("some dir.d")) + u'\t'
-                     + m_dir.filePath(QStringLiteral("some dir_20240102.d")) + u'\n');
+                 Printed(m_dir.filePath(QStringLiteral("some dir.d"))) + u'\t'
+                     + Printed(m_dir.filePath(QStringLiteral("some dir_20240102.d"))) + u'\n');
     }
     QDir::setCurrent(QDir::rootPath());
 }

@@ -1,3 +1,4 @@
+#include "../support/SystemTexts.h"
 #include "Clock.h"
 #include "ProjectArchive.h"
 #include "StoreErrors.h"
@@ -327,7 +328,7 @@ void TestProjectFile::loads_data()
     QTest::newRow("parts without a row list")
         << editXml(3, QStringLiteral("<RowList>.*</RowList>"), "") << "3/2/0" << QStringList();
 
-    QTest::newRow("no file") << QByteArray() << "0/0/0 failed: No such file or directory" << failed;
+    QTest::newRow("no file") << QByteArray() << QStringLiteral("0/0/0 failed: ") + MissingFileText() << failed;
     QTest::newRow("empty file") << QByteArray("") << "0/0/0 failed: empty file" << failed;
     QTest::newRow("not a ZIP") << QByteArray("Tarvolin Version=1.0.0\r\n")
                                << "0/0/0 failed: the archive cannot be opened: Not a zip archive" << failed;
@@ -413,14 +414,20 @@ void TestProjectFile::loads()
 // Opening a FIFO for reading would wait for a writer for ever.
 void TestProjectFile::notRegularFilesFailAtOnce()
 {
-    const QString fifo = m_dir.filePath(QStringLiteral("fifo.tvx"));
-    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     const QString folder = m_dir.filePath(QStringLiteral("folder.tvx"));
     QVERIFY(QDir().mkpath(folder));
-    for (const QString& path : {fifo, folder}) {
+    QStringList paths {folder};
+#ifndef Q_OS_WIN // Windows has no FIFOs
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.tvx"));
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    paths << fifo;
+#endif
+    for (const QString& path : paths) {
         m_shown.clear();
         QString reason;
         QVERIFY(!m_db->LoadFromFile(path, &reason));
+        if (path == folder)
+            ExpectFolderReasonToDifferOnWindows();
         QCOMPARE(reason, QStringLiteral("not a regular file"));
         QCOMPARE(m_shown, QStringList {LoadFailed});
     }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QTest>
+
+#ifdef Q_OS_WIN
+#include "windows/WindowsApi.h"
+
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
+// The system's own words for a file that does not exist, as the file layers pass them on.
+inline QString MissingFileText()
+{
+#ifdef Q_OS_WIN
+    return WindowsApi::ErrorText(ERROR_FILE_NOT_FOUND);
+#else
+    return qt_error_string(ENOENT);
+#endif
+}
+
+// On Windows a folder opened as a file is refused with "access denied" before the file layer
+// can tell that it is no regular file; the reason is expected to differ there.
+inline void ExpectFolderReasonToDifferOnWindows()
+{
+#ifdef Q_OS_WIN
+    QEXPECT_FAIL("", "Windows refuses to open a folder as a file (access denied) before its kind is checked", Continue);
+#endif
+}
