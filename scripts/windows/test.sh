@@ -31,13 +31,40 @@ fi
 
 cd "$build"
 # Verbose into a log, so that the skips of passing suites are seen too; the summary, every
-# failure and every skip with its reason on the console. Wine's era answers make the era tests
-# skip themselves, saying so.
+# failure, expected failure and skip with its reason on the console. Wine's era answers make the
+# era tests skip themselves, saying so.
 log="$build/wine-ctest.log"
 set +e
 ctest -V "$@" >"$log" 2>&1
 status=$?
 set -e
-grep -E 'Test +#|FAIL!|SKIP|Totals:|tests passed|tests failed' "$log" | sed -E 's/^[0-9]+: //'
+grep -E 'Test +#|FAIL!|XFAIL|SKIP|Totals:|tests passed|tests failed' "$log" | sed -E 's/^[0-9]+: //'
 echo "test.sh: full output in $log"
-exit "$status"
+
+# Suites that stay Linux-only are named in tests/CMakeLists.txt with the reason above the list.
+posix_only="$(sed -n '/^set(TARVOLIN_POSIX_ONLY_TESTS/,/)/p' "$root/tests/CMakeLists.txt" \
+    | sed -e 's/set(TARVOLIN_POSIX_ONLY_TESTS//' -e 's/)//' | xargs)"
+
+# The projects a Windows and a Linux program save must be the same; it needs the Linux build.
+across_status=0
+across="not run: no Linux build of tarvolin-cli in ${TARVOLIN_LINUX_BUILD_DIR:-$root/build}"
+if [ -x "${TARVOLIN_LINUX_BUILD_DIR:-$root/build}/cli/tarvolin-cli" ] && [ "$#" -eq 0 ]; then
+    set +e
+    bash "$root/scripts/windows/projects-across.sh"
+    across_status=$?
+    set -e
+    across="$([ "$across_status" -eq 0 ] && echo passed || echo FAILED)"
+elif [ "$#" -gt 0 ]; then
+    across="not run: ctest was given arguments"
+fi
+
+# Counts: suites as ctest ran them, test functions and data rows as QtTest counted them.
+suites_passed="$(grep -cE 'Test +#[0-9]+: .* Passed' "$log" || true)"
+suites_run="$(grep -cE 'Test +#[0-9]+: ' "$log" || true)"
+read -r passed failed skipped < <(grep -oE 'Totals: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped' "$log" \
+    | awk '{p += $2; f += $4; s += $6} END {print p + 0, f + 0, s + 0}')
+expected_failures="$(grep -c 'XFAIL  :' "$log" || true)"
+echo "test.sh: suites: $suites_passed of $suites_run passed under wine; not built for Windows: ${posix_only:-none}"
+echo "test.sh: tests: $passed passed ($expected_failures of them expected failures), $failed failed, $skipped skipped (reasons above)"
+echo "test.sh: projects saved on Windows and on Linux: $across"
+[ "$status" -eq 0 ] && [ "$across_status" -eq 0 ]
