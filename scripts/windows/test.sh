@@ -41,9 +41,11 @@ set -e
 grep -E 'Test +#|FAIL!|XFAIL|SKIP|Totals:|tests passed|tests failed' "$log" | sed -E 's/^[0-9]+: //'
 echo "test.sh: full output in $log"
 
-# Suites that stay Linux-only are named in tests/CMakeLists.txt with the reason above the list.
+# Suites that stay Linux-only are named in tests/CMakeLists.txt, the reason in the comment above.
 posix_only="$(sed -n '/^set(TARVOLIN_POSIX_ONLY_TESTS/,/)/p' "$root/tests/CMakeLists.txt" \
     | sed -e 's/set(TARVOLIN_POSIX_ONLY_TESTS//' -e 's/)//' | xargs)"
+posix_only_reason="$(awk '/^#/ {text = text substr($0, 3) " "; next} /^set\(TARVOLIN_POSIX_ONLY_TESTS/ {print text; exit}
+    {text = ""}' "$root/tests/CMakeLists.txt")"
 
 # The projects a Windows and a Linux program save must be the same; it needs the Linux build.
 across_status=0
@@ -64,7 +66,9 @@ suites_run="$(grep -cE 'Test +#[0-9]+: ' "$log" || true)"
 read -r passed failed skipped < <(grep -oE 'Totals: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped' "$log" \
     | awk '{p += $2; f += $4; s += $6} END {print p + 0, f + 0, s + 0}')
 expected_failures="$(grep -c 'XFAIL  :' "$log" || true)"
-echo "test.sh: suites: $suites_passed of $suites_run passed under wine; not built for Windows: ${posix_only:-none}"
+echo "test.sh: suites: $suites_passed of $suites_run passed under wine"
+echo "test.sh: suites not built for Windows: ${posix_only:-none}"
+echo "test.sh:   why: ${posix_only_reason#Not built for Windows: }"
 echo "test.sh: tests: $passed passed ($expected_failures of them expected failures), $failed failed, $skipped skipped (reasons above)"
 echo "test.sh: projects saved on Windows and on Linux: $across"
 [ "$status" -eq 0 ] && [ "$across_status" -eq 0 ]

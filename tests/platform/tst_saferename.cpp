@@ -9,6 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef Q_OS_WIN
+#include "windows/WindowsApi.h"
+
+#include <windows.h>
+#endif
+
 class TestSafeRename : public QObject
 {
     Q_OBJECT
@@ -87,6 +93,10 @@ void TestSafeRename::move()
     QFETCH(QString, occupant);
     QFETCH(bool, succeeded);
     QFETCH(bool, targetExists);
+#ifdef Q_OS_WIN
+    if (QByteArray(QTest::currentDataTag()).contains("link"))
+        QSKIP("QFile::link makes a shell shortcut on Windows, an ordinary file, not a symbolic link");
+#endif
     SafeRename::SetFlagRefusedForTesting(QByteArray(QTest::currentDataTag()).endsWith("(flag refused)"));
 
     QTemporaryDir dir;
@@ -149,6 +159,10 @@ void TestSafeRename::existence()
     QFETCH(QString, name);
     QFETCH(bool, file);
     QFETCH(bool, folder);
+#ifdef Q_OS_WIN
+    if (QByteArray(QTest::currentDataTag()).contains("link"))
+        QSKIP("QFile::link makes a shell shortcut on Windows, an ordinary file, not a symbolic link");
+#endif
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -175,6 +189,9 @@ void TestSafeRename::namesThatAreNotUtf8_data()
 void TestSafeRename::namesThatAreNotUtf8()
 {
     QFETCH(bool, refused);
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16: there are no names that are not UTF-8 bytes");
+#else
     SafeRename::SetFlagRefusedForTesting(refused);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -199,13 +216,22 @@ void TestSafeRename::namesThatAreNotUtf8()
     QVERIFY(!exists("caf\xe9.jpg") && !exists("dossier \xe9t\xe9"));
     // The item's bytes are kept when it refuses to be moved onto a taken name.
     QVERIFY(SafeRename::MoveWithoutReplacing(path("caf\xe9_001.jpg"), path("\x8e\xca\x90\x5e")).TargetExists);
+#endif
 }
 
-// The temporary folder's file system takes names of 255 bytes, as every common Linux one does.
+// The temporary folder's file system takes names of 255 bytes, as every common Linux one does;
+// on Windows 255 UTF-16 units.
 void TestSafeRename::nameLength_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("refused");
+#ifdef Q_OS_WIN
+    QTest::newRow("255 ASCII characters") << QString(255, u'a') << false;
+    QTest::newRow("256 ASCII characters") << QString(256, u'a') << true;
+    QTest::newRow("255 Japanese characters") << QString(255, QChar(u'あ')) << false;
+    QTest::newRow("256 Japanese characters") << QString(256, QChar(u'あ')) << true;
+    return;
+#endif
 
     QTest::newRow("255 ASCII bytes") << QString(255, u'a') << false;
     QTest::newRow("256 ASCII bytes") << QString(256, u'a') << true;
@@ -221,8 +247,15 @@ void TestSafeRename::nameLength()
     QFETCH(bool, refused);
     QTemporaryDir dir;
     const QString refusal = SafeRename::NameLengthRefusal(dir.path() + u'/' + name);
-    QCOMPARE(refusal, refused ? QStringLiteral("File name too long") : QString());
+#ifdef Q_OS_WIN
+    const QString tooLong = WindowsApi::ErrorText(ERROR_FILENAME_EXCED_RANGE);
+#else
+    const QString tooLong = QStringLiteral("File name too long");
+#endif
+    QCOMPARE(refusal, refused ? tooLong : QString());
+#ifndef Q_OS_WIN // Windows asks the volume, which knows its limit for a folder not made yet too
     QCOMPARE(SafeRename::NameLengthRefusal(dir.filePath(QStringLiteral("missing/")) + name), QString());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSafeRename)
