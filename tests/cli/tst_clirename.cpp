@@ -103,6 +103,7 @@ void TestCliRename::twoSavedRunsContinueTheNumbering()
     QDir::setCurrent(m_dir->path());
     const TRun second = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("photo"), secondName,
                                 QStringLiteral("--yes"), QStringLiteral("--save")});
+    QDir::setCurrent(QDir::rootPath()); // Windows removes no folder that is a working folder
     QCOMPARE(second.ExitCode, 0);
     QCOMPARE(second.Out, Out(secondName) + u'\t' + Out(QStringLiteral("photo_8.jpg")) + u'\n');
 
