@@ -2,15 +2,16 @@
 // rename printed, last line first, never replacing what stands at an old name.
 #include "CliCommon.h"
 #include "Commands.h"
+#include "ItemPaths.h"
 #include "RenameLog.h"
 #include "SafeRename.h"
 #include "SystemPath.h"
 #include "TerminalQuestion.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
@@ -23,9 +24,18 @@ const QString DryRunFlag = QStringLiteral("--dry-run");
 // Reads LOG, "-" standard input. False after saying why it could not be read.
 bool ReadLogBytes(const QString& log, QByteArray& bytes)
 {
+    if (log == u"-") {
+        // Through the C stream: a QFile over stdin reports an error at the end of a Windows pipe.
+        char buffer[65536];
+        while (const size_t count = std::fread(buffer, 1, sizeof buffer, stdin))
+            bytes.append(buffer, qsizetype(count));
+        if (!std::ferror(stdin))
+            return true;
+        Cli::PrintError(log + QStringLiteral(": ") + qt_error_string(errno));
+        return false;
+    }
     QFile file(QFile::decodeName(SystemPath::ToNative(log)));
-    const bool opened = log == u"-" ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
-    if (opened) {
+    if (file.open(QIODevice::ReadOnly)) {
         bytes = file.readAll();
         if (file.error() == QFileDevice::NoError)
             return true;
@@ -100,10 +110,9 @@ int RunUndo(const QStringList& arguments)
         Cli::PrintError(log + QStringLiteral(": ") + lines.Error + QStringLiteral("; nothing restored"));
         return 2;
     }
-    const QDir workingFolder(SystemPath::CurrentFolder());
     for (Cli::TRenameLogLine& line : lines.Lines) {
-        line.OldPath = QDir::cleanPath(workingFolder.absoluteFilePath(line.OldPath));
-        line.NewPath = QDir::cleanPath(workingFolder.absoluteFilePath(line.NewPath));
+        line.OldPath = Cli::ItemPath(line.OldPath);
+        line.NewPath = Cli::ItemPath(line.NewPath);
     }
 
     const bool dryRun = options.Flags.contains(DryRunFlag);

@@ -14,7 +14,9 @@
 int main(int argc, char* argv[])
 {
 #ifdef _WIN32
-    // The output is lines ending in LF on every system: text mode would add a CR to each.
+    // The output is lines ending in LF on every system: text mode would add a CR to each. A log
+    // on standard input is read as the bytes it holds.
+    _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 #endif

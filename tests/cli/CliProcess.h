@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QProcess>
 #include <QStringList>
+#ifndef Q_OS_WIN
 #include <ftw.h>
+#endif
 #include <stdio.h>
 
 // One run of tarvolin-cli as its users run it: exit code and both output streams.
@@ -70,15 +72,23 @@ inline QByteArray ShellWord(const QByteArray& bytes)
 }
 
 // Runs tarvolin-cli with the arguments as bytes, in the given working folder; input is its
-// standard input, a pipe.
+// standard input, a pipe. On Windows, whose names are UTF-16, the bytes are UTF-8.
 inline TByteRun RunCliBytes(const QByteArray& workingFolder, const QList<QByteArray>& arguments,
                             const QByteArray& input = {})
 {
+    QProcess process;
+#ifdef Q_OS_WIN
+    QStringList texts;
+    for (const QByteArray& argument : arguments)
+        texts << QString::fromUtf8(argument);
+    process.setWorkingDirectory(QString::fromUtf8(workingFolder));
+    process.start(QStringLiteral(TARVOLIN_CLI_PATH), texts);
+#else
     QByteArray script = "cd " + ShellWord(workingFolder) + " && exec " + ShellWord(TARVOLIN_CLI_PATH);
     for (const QByteArray& argument : arguments)
         script += ' ' + ShellWord(argument);
-    QProcess process;
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(script)});
+#endif
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(60000);
@@ -89,6 +99,9 @@ inline TByteRun RunCliBytes(const QByteArray& workingFolder, const QList<QByteAr
 // Removes a folder with everything in it, names that are not UTF-8 too (QDir cannot name them).
 inline void RemoveTreeBytes(const QByteArray& folder)
 {
+#ifdef Q_OS_WIN
+    QDir(QString::fromUtf8(folder)).removeRecursively();
+#else
     nftw(
         folder.constData(),
         [](const char* path, const struct stat*, int, struct FTW*) {
@@ -96,4 +109,5 @@ inline void RemoveTreeBytes(const QByteArray& folder)
             return 0;
         },
         16, FTW_DEPTH | FTW_PHYS);
+#endif
 }

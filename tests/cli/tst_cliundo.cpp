@@ -3,6 +3,7 @@
 #include "UnitData.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,19 +13,41 @@
 
 namespace {
 
+// On Linux names are bytes, which Qt could not name when they are not UTF-8; Windows names
+// are UTF-16, the tests give them as UTF-8.
 bool Exists(const QByteArray& path)
 {
+#ifdef Q_OS_WIN
+    return QFileInfo::exists(QString::fromUtf8(path));
+#else
     struct stat status;
     return lstat(path.constData(), &status) == 0;
+#endif
 }
 
 bool CreateFile(const QByteArray& path)
 {
+#ifdef Q_OS_WIN
+    QFile file(QString::fromUtf8(path));
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+#else
     const int descriptor = open(path.constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
     if (descriptor < 0)
         return false;
     close(descriptor);
     return true;
+#endif
+}
+
+// A path as the tool prints it on standard output, and as it names it in a message.
+QByteArray Out(const QByteArray& path)
+{
+    return Printed(QFile::decodeName(path)).toUtf8();
+}
+
+QByteArray Said(const QByteArray& path)
+{
+    return QDir::toNativeSeparators(QFile::decodeName(path)).toUtf8();
 }
 
 bool WriteFile(const QByteArray& path, const QByteArray& bytes)
@@ -84,6 +107,10 @@ void TestCliUndo::cleanup()
 // out the item's own name.)
 void TestCliUndo::renameThenUndoRestoresEveryName()
 {
+#ifdef Q_OS_WIN // no tab, line break or backslash in a Windows name; names are UTF-16
+    const QList<QByteArray> names
+        = {"two words.jpg", "-dash.jpg", "caf\xc3\xa9.jpg", "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.png"};
+#else
     const QList<QByteArray> names = {"two words.jpg",
                                      "tab\there.jpg",
                                      "line\nbreak.jpg",
@@ -91,6 +118,7 @@ void TestCliUndo::renameThenUndoRestoresEveryName()
                                      "-dash.jpg",
                                      "caf\xe9.jpg",
                                      "\x83\x65\x83\x58\x83\x67.png"};
+#endif
     QList<QByteArray> renameArguments = {"rename", m_project, "numbered"};
     for (const QByteArray& name : names) {
         QVERIFY(CreateFile(m_root + '/' + name));
@@ -134,17 +162,17 @@ void TestCliUndo::itemsThatCannotGoBackStayAndTheRestGoBack()
         QVERIFY(CreateFile(m_root + '/' + name));
     const TByteRun rename = RunCliBytes(m_root, {"rename", m_project, "keep", "a.jpg", "b.jpg", "c.jpg", "--yes"});
     QCOMPARE(rename.ExitCode, 0);
-    QVERIFY(unlink((m_root + "/a_001.jpg").constData()) == 0);
+    QVERIFY(QFile::remove(QFile::decodeName(m_root + "/a_001.jpg")));
     QVERIFY(CreateFile(m_root + "/b.jpg"));
     QVERIFY(WriteFile(m_root + "/rename.log", rename.Out));
 
     const TByteRun undo = RunCliBytes(m_root, {"undo", "rename.log", "--yes"});
     QCOMPARE(undo.ExitCode, 1);
-    QCOMPARE(undo.Out, m_root + "/c_003.jpg\t" + m_root + "/c.jpg\n");
+    QCOMPARE(undo.Out, Out(m_root + "/c_003.jpg") + '\t' + Out(m_root + "/c.jpg") + '\n');
     QVERIFY(Exists(m_root + "/c.jpg"));
     QVERIFY(Exists(m_root + "/b_002.jpg"));
-    QVERIFY(undo.Err.contains(m_root + "/a_001.jpg: not moved back to " + m_root + "/a.jpg: "));
-    QVERIFY(undo.Err.contains(m_root + "/b_002.jpg: not moved back to " + m_root + "/b.jpg: "));
+    QVERIFY(undo.Err.contains(Said(m_root + "/a_001.jpg") + ": not moved back to " + Said(m_root + "/a.jpg") + ": "));
+    QVERIFY(undo.Err.contains(Said(m_root + "/b_002.jpg") + ": not moved back to " + Said(m_root + "/b.jpg") + ": "));
 }
 
 void TestCliUndo::malformedLogMovesNothing_data()
@@ -183,7 +211,8 @@ void TestCliUndo::dryRunFollowsTheOrderOfTheRealRun()
     QVERIFY(CreateFile(m_root + "/a"));
     QVERIFY(CreateFile(m_root + "/b"));
     QVERIFY(WriteFile(m_root + "/rename.log", "a\tb\nc\ta\n"));
-    const QByteArray printed = m_root + "/a\t" + m_root + "/c\n" + m_root + "/b\t" + m_root + "/a\n";
+    const QByteArray printed
+        = Out(m_root + "/a") + '\t' + Out(m_root + "/c") + '\n' + Out(m_root + "/b") + '\t' + Out(m_root + "/a") + '\n';
 
     const TByteRun dryRun = RunCliBytes(m_root, {"undo", "rename.log", "--dry-run"});
     QCOMPARE(dryRun.Err, QByteArray());
