@@ -1,7 +1,8 @@
 ; The Windows installer of Tarvolin. scripts/windows/package.sh runs makensis with VERSION, STAGE
 ; (the folder of the programs and their DLLs), FILE_LIST (the uninstaller's removals), ICON and
 ; OUTFILE. "/S" installs without asking, for everyone, into the default folder.
-Unicode true
+; A 64-bit installer for a 64-bit program: it needs no 32-bit Windows (nor wine32) to run.
+Target amd64-unicode
 !include "MUI2.nsh"
 
 !define PRODUCT "Tarvolin"
