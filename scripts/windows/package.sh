@@ -48,20 +48,23 @@ while [ ${#pending[@]} -gt 0 ]; do
     done < <(imports "$file")
 done
 # The debugging information stays in build-windows/; the shipped files carry none.
-find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-debug
+find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-debug {} +
 
 # The portable zip: the folder as it is, run from wherever it is unpacked.
 rm -f "$output/tarvolin-$version-portable.zip"
 (cd "$output" && cmake -E tar cf "tarvolin-$version-portable.zip" --format=zip "tarvolin-$version")
 
-# The installer removes exactly the files it put there: the list is written here.
+# The installer removes exactly the files it put there: the list is written here, with
+# $INSTDIR for NSIS to fill in.
+# shellcheck disable=SC2016  # the name is NSIS's, not the shell's
+instdir='$INSTDIR'
 files="$output/files.nsh"
 : >"$files"
 (cd "$stage" && find . -type f | sed 's|^\./||' | sort) | while read -r file; do
-    printf 'Delete "$INSTDIR\\%s"\n' "${file//\//\\}" >>"$files"
+    printf 'Delete "%s\\%s"\n' "$instdir" "${file//\//\\}" >>"$files"
 done
 (cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r) | while read -r folder; do
-    printf 'RMDir "$INSTDIR\\%s"\n' "${folder//\//\\}" >>"$files"
+    printf 'RMDir "%s\\%s"\n' "$instdir" "${folder//\//\\}" >>"$files"
 done
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DFILE_LIST="$files" \
     -DICON="$build/icon/tarvolin.ico" -DOUTFILE="$output/tarvolin-$version-setup.exe" \
