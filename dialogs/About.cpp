@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#ifdef TARVOLIN_HAVE_SVG
 #include <QSvgRenderer>
+#endif
 #include <qdrawutil.h>
 
 namespace {
@@ -32,12 +34,15 @@ protected:
 };
 
 // The logo, stretched to fit with its proportions kept, drawn from its SVG at every scale.
+// A Qt without its Svg module leaves the panel empty.
 class TLogoView : public QWidget
 {
 public:
     explicit TLogoView(QWidget* parent)
         : QWidget(parent)
+#ifdef TARVOLIN_HAVE_SVG
         , FRenderer(TImageCatalogue::LogoPath(), this)
+#endif
     { }
 
 protected:
@@ -50,12 +55,18 @@ protected:
             const qreal scale = qMin(width() / picture.width(), height() / picture.height());
             const QSizeF drawn = picture * scale;
             const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
+#ifdef TARVOLIN_HAVE_SVG
             FRenderer.render(&painter, target);
+#else
+            Q_UNUSED(target);
+#endif
         });
     }
 
+#ifdef TARVOLIN_HAVE_SVG
 private:
     QSvgRenderer FRenderer;
+#endif
 };
 
 } // namespace

@@ -4,7 +4,9 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#ifdef TARVOLIN_HAVE_SVG
 #include <QSvgRenderer>
+#endif
 
 // Resources of a static library must be registered by hand, outside any namespace.
 static void InitTarvolinResources()
@@ -113,12 +115,14 @@ private:
             return *found;
         QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
+#ifdef TARVOLIN_HAVE_SVG
         {
             QSvgRenderer renderer(FPath);
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
             renderer.render(&painter, QRectF(0, 0, side, side));
         }
+#endif
         if (mode == QIcon::Disabled)
             image = TImageCatalogue::Disabled(image);
         QPixmap pixmap = QPixmap::fromImage(image);

@@ -22,9 +22,10 @@ fi
 
 # The Windows cross-build (scripts/windows/): Debian's mingw-w64 with posix threads, its zlib,
 # wine to run the tests, and CMake/patch for libzip built from Debian's source package.
+# NSIS makes the installer (scripts/windows/package.sh).
 if [ "${1:-}" = "--windows" ]; then
     packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-        mingw-w64-tools libz-mingw-w64-dev wine dpkg-dev xz-utils)
+        mingw-w64-tools libz-mingw-w64-dev wine dpkg-dev xz-utils nsis)
 fi
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds tarvolin-cli.exe and its store, platform and command-line tests for 64-bit
-# Windows into build-windows/, with Debian's mingw-w64, the Qt of ../shared/windows and
-# libzip built from Debian's source package. Qt and libzip are kept in
+# Cross-builds tarvolin.exe, tarvolin-cli.exe and the portable tests for 64-bit Windows into
+# build-windows/, with Debian's mingw-w64, the Qt of ../shared/windows, and libzip and Qt Svg
+# built from Debian's source packages. Qt (with Svg) and libzip are kept in
 # ~/.cache/tarvolin-windows (TARVOLIN_WINDOWS_CACHE) after the first run.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -14,19 +14,23 @@ if [ ! -x "$qt/bin/qt-cmake" ]; then
     tar -xJf "$shared_windows/qt6.4.2-mingw64-shared.tar.xz" -C "$cache"
 fi
 
-# libzip from Debian's source package. The source entry lives in a private apt configuration
-# in the cache: the machine's own apt sources stay as they are.
-libzip="$cache/libzip"
-if [ ! -f "$libzip/lib/cmake/libzip/libzip-config.cmake" ]; then
-    apt_dir="$cache/apt"
+# Source packages come from Debian through a private apt configuration in the cache: the
+# machine's own apt sources stay as they are. Prints the unpacked source folder.
+debian_source() {
+    local package="$1" apt_dir="$cache/apt"
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$cache/src"
     echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
         >"$apt_dir/sources.list"
-    apt_options=(-q -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+    local apt_options=(-q -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/nonexistent
         -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root)
     apt-get "${apt_options[@]}" update >/dev/null
-    (cd "$cache/src" && rm -rf libzip-* && apt-get "${apt_options[@]}" source libzip >/dev/null)
-    source_dir="$(find "$cache/src" -maxdepth 1 -type d -name 'libzip-*' | head -n 1)"
+    (cd "$cache/src" && rm -rf "$package"-* && apt-get "${apt_options[@]}" source "$package" >/dev/null)
+    find "$cache/src" -maxdepth 1 -type d -name "$package-*" | head -n 1
+}
+
+libzip="$cache/libzip"
+if [ ! -f "$libzip/lib/cmake/libzip/libzip-config.cmake" ]; then
+    source_dir="$(debian_source libzip)"
     cmake -S "$source_dir" -B "$cache/libzip-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$libzip" \
         -DBUILD_SHARED_LIBS=ON -DENABLE_WINDOWS_CRYPTO=ON -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF \
@@ -36,11 +40,47 @@ if [ ! -f "$libzip/lib/cmake/libzip/libzip-config.cmake" ]; then
     cmake --install "$cache/libzip-build" >/dev/null
 fi
 
+# Qt Svg (the icons and the logo) from Debian's qt6-svg source of the same Qt version, built
+# against the Windows Qt and installed into it, as the module's own build expects. Where the
+# source cannot be fetched the window program is built without it (no drawn icons or logo).
+if [ ! -f "$qt/lib/cmake/Qt6Svg/Qt6SvgConfig.cmake" ]; then
+    if source_dir="$(debian_source qt6-svg)" && [ -n "$source_dir" ]; then
+        "$qt/bin/qt-cmake" -S "$source_dir" -B "$cache/qt6-svg-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DQT_HOST_PATH=/usr \
+            -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF >/dev/null
+        cmake --build "$cache/qt6-svg-build" -j2 >/dev/null
+        cmake --install "$cache/qt6-svg-build" >/dev/null
+    else
+        echo "build.sh: Debian's qt6-svg source could not be fetched; building without Qt Svg" >&2
+    fi
+fi
+
+# Qt's own Japanese texts (the buttons of its dialogs) are the same file on every platform.
+mkdir -p "$qt/translations"
+cp -u /usr/share/qt6/translations/qtbase_ja.qm "$qt/translations/"
+
+# The program's icon for Explorer: the application icon's SVG rendered at the usual sizes by
+# the Linux build's renderer (built here on the host, where Qt Svg is at hand), packed as .ico.
+icon="$build/icon/tarvolin.ico"
+if [ ! -f "$icon" ] || [ "$root/resources/icons/TarvolinIcon.svg" -nt "$icon" ]; then
+    mkdir -p "$build/icon"
+    # shellcheck disable=SC2046  # pkg-config's flags are meant to split
+    g++ -std=c++17 -fPIC -o "$build/icon/render-icon" "$root/resources/tools/RenderIcon.cpp" \
+        $(pkg-config --cflags --libs Qt6Gui Qt6Svg)
+    pngs=()
+    for size in 256 48 32 16; do
+        "$build/icon/render-icon" "$root/resources/icons/TarvolinIcon.svg" "$build/icon/$size.png" "$size"
+        pngs+=("$build/icon/$size.png")
+    done
+    convert "${pngs[@]}" "$icon"
+fi
+
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
         -DQT_HOST_PATH=/usr -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$libzip" -DTARVOLIN_BUILD_BENCHMARKS=OFF \
+        -DTARVOLIN_WINDOWS_ICON="$icon" \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh"
 fi
 cmake --build "$build" -j2
