@@ -96,7 +96,7 @@ int RunUndo(const QStringList& arguments)
     QString error = Cli::ParseOptions(arguments, {YesFlag, DryRunFlag}, options);
     if (error.isEmpty() && options.At)
         error = QStringLiteral("undo takes no --at");
-    if (error.isEmpty() && options.Positional.size() != 1)
+    if (error.isEmpty() && (options.Positional.size() != 1 || options.Positional.constFirst().isEmpty()))
         error = QStringLiteral("undo takes one log: the lines rename printed, or - for standard input");
     if (const std::optional<int> exitCode = Cli::AnswerOptions(options, error))
         return *exitCode;

@@ -101,8 +101,16 @@ void TDataBase::AdvanceCounters(const std::vector<TCounterValue>& counters, quin
 {
     if (steps == 0)
         return;
+    std::vector<TCounterValue> advanced = counters;
+    for (TCounterValue& counter : advanced)
+        counter.Value = CounterAdvanced(counter.Value, steps);
+    WriteCounters(advanced);
+}
+
+void TDataBase::WriteCounters(const std::vector<TCounterValue>& counters)
+{
     for (const TCounterValue& counter : counters) {
-        m_advanceCounter.bindValue(QStringLiteral(":Data"), CounterAdvanced(counter.Value, steps));
+        m_advanceCounter.bindValue(QStringLiteral(":Data"), counter.Value);
         m_advanceCounter.bindValue(QStringLiteral(":vId"), counter.vId);
         ExecOrThrow(m_advanceCounter);
         Modified = true;

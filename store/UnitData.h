@@ -76,6 +76,9 @@ public:
     // Sets each counter to its value advanced `steps` times, wrapping past the largest value;
     // Modified when any was written.
     void AdvanceCounters(const std::vector<TCounterValue>& counters, quint32 steps);
+    // Sets each counter to the value given (an undo puts counters back); Modified when any was
+    // written.
+    void WriteCounters(const std::vector<TCounterValue>& counters);
     // A counter's value after `steps` advances: a signed 32-bit integer that wraps.
     static qint32 CounterAdvanced(qint32 value, quint32 steps);
 

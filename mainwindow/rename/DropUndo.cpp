@@ -5,13 +5,10 @@
 
 namespace {
 
-// The store sets a counter only by advancing it: one step from the value before the wanted one.
+// A step changes the project even when its pattern links no counter.
 void SetCounters(const std::vector<TDataBase::TCounterValue>& values)
 {
-    std::vector<TDataBase::TCounterValue> oneBefore = values;
-    for (TDataBase::TCounterValue& counter : oneBefore)
-        counter.Value = TDataBase::CounterAdvanced(counter.Value, ~quint32(0));
-    DataBase->AdvanceCounters(oneBefore, 1);
+    DataBase->WriteCounters(values);
     DataBase->Modified = true;
 }
 

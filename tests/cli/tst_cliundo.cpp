@@ -237,6 +237,7 @@ void TestCliUndo::refusals_data()
     QTest::newRow("unreadable log") << QList<QByteArray> {"undo", "missing.log", "--yes"}
                                     << QByteArray("missing.log: ");
     QTest::newRow("no log") << QList<QByteArray> {"undo", "--yes"} << QByteArray("undo takes one log");
+    QTest::newRow("empty log name") << QList<QByteArray> {"undo", "", "--yes"} << QByteArray("undo takes one log");
     QTest::newRow("two logs") << QList<QByteArray> {"undo", "rename.log", "rename.log"}
                               << QByteArray("undo takes one log");
 }
