@@ -8,9 +8,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#ifdef TARVOLIN_HAVE_SVG
-#include <QSvgRenderer>
-#endif
 #include <qdrawutil.h>
 
 namespace {
@@ -33,40 +30,28 @@ protected:
     }
 };
 
-// The logo, stretched to fit with its proportions kept, drawn from its SVG at every scale.
-// A Qt without its Svg module leaves the panel empty.
+// The logo, stretched to fit with its proportions kept, drawn sharp at the screen's scale.
 class TLogoView : public QWidget
 {
 public:
-    explicit TLogoView(QWidget* parent)
-        : QWidget(parent)
-#ifdef TARVOLIN_HAVE_SVG
-        , FRenderer(TImageCatalogue::LogoPath(), this)
-#endif
-    { }
+    using QWidget::QWidget;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         RunReportingErrors([this] {
             QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
             const QSizeF picture = TImageCatalogue::LogoSize();
             const qreal scale = qMin(width() / picture.width(), height() / picture.height());
             const QSizeF drawn = picture * scale;
             const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
-#ifdef TARVOLIN_HAVE_SVG
-            FRenderer.render(&painter, target);
-#else
-            Q_UNUSED(target);
-#endif
+            const qreal ratio = devicePixelRatioF();
+            QImage logo = TImageCatalogue::LogoImage((drawn * ratio).toSize());
+            logo.setDevicePixelRatio(ratio);
+            painter.drawImage(target, logo);
         });
     }
-
-#ifdef TARVOLIN_HAVE_SVG
-private:
-    QSvgRenderer FRenderer;
-#endif
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ImageCatalogue.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QIconEngine>
@@ -8,10 +9,15 @@
 #include <QSvgRenderer>
 #endif
 
+#include <algorithm>
+
 // Resources of a static library must be registered by hand, outside any namespace.
 static void InitTarvolinResources()
 {
     Q_INIT_RESOURCE(tarvolin);
+#ifdef TARVOLIN_HAVE_RENDERED_PICTURES
+    Q_INIT_RESOURCE(tarvolin_rendered);
+#endif
 }
 
 namespace {
@@ -71,6 +77,49 @@ QString IconResourcePath(QString name)
     return QStringLiteral(":/tarvolin/icons/%1.svg").arg(name);
 }
 
+#ifndef TARVOLIN_HAVE_SVG
+// Without Qt Svg the pictures come rendered by the build (tools/RenderPictures.cpp) at several
+// widths: the narrowest one at least as wide as wanted, else the widest, is scaled to fit.
+QImage RenderedPicture(const QString& svgPath, int width)
+{
+    QString stem = svgPath;
+    stem.replace(QStringLiteral(":/tarvolin/"), QStringLiteral(":/tarvolin/rendered/"));
+    stem.chop(4); // ".svg"
+    const QDir folder(stem);
+    QList<int> widths;
+    for (const QString& name : folder.entryList({QStringLiteral("*.png")}, QDir::Files))
+        if (const int candidate = name.chopped(4).toInt(); candidate > 0)
+            widths.append(candidate);
+    if (widths.isEmpty())
+        return {};
+    std::sort(widths.begin(), widths.end());
+    const auto fitting = std::lower_bound(widths.cbegin(), widths.cend(), width);
+    const int best = fitting != widths.cend() ? *fitting : widths.last();
+    return QImage(folder.filePath(QStringLiteral("%1.png").arg(best)));
+}
+#endif
+
+// Draws the picture of an SVG resource into an image of the given pixel size; transparent
+// where nothing is drawn.
+QImage DrawPicture(const QString& svgPath, const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+#ifdef TARVOLIN_HAVE_SVG
+    QSvgRenderer renderer(svgPath);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+#else
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage picture = RenderedPicture(svgPath, size.width());
+    if (!picture.isNull())
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), picture);
+#endif
+    painter.end();
+    return image;
+}
+
 // Draws one SVG at any size: sharp at every scale, grey when disabled.
 class TSvgIconEngine : public QIconEngine
 {
@@ -113,16 +162,7 @@ private:
         auto found = FCache.constFind(key);
         if (found != FCache.constEnd())
             return *found;
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-#ifdef TARVOLIN_HAVE_SVG
-        {
-            QSvgRenderer renderer(FPath);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            renderer.render(&painter, QRectF(0, 0, side, side));
-        }
-#endif
+        QImage image = DrawPicture(FPath, QSize(side, side));
         if (mode == QIcon::Disabled)
             image = TImageCatalogue::Disabled(image);
         QPixmap pixmap = QPixmap::fromImage(image);
@@ -209,6 +249,11 @@ QString TImageCatalogue::LogoPath()
 {
     Instance(); // registers the resources
     return QStringLiteral(":/tarvolin/logo.svg");
+}
+
+QImage TImageCatalogue::LogoImage(const QSize& size)
+{
+    return DrawPicture(LogoPath(), size);
 }
 
 QImage TImageCatalogue::Disabled(const QImage& normal)

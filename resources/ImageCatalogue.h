@@ -42,6 +42,8 @@ public:
     // The program's logo, a 700 × 289 picture (About box).
     static QString LogoPath();
     static QSize LogoSize() { return QSize(700, 289); }
+    // The logo drawn into an image of the given pixel size.
+    static QImage LogoImage(const QSize& size);
 
     // The grey of a disabled icon, made from its normal picture (alpha kept).
     static QImage Disabled(const QImage& normal);

@@ -20,17 +20,4 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits for a window whose name matches and prints its id.
-wait_window() {
-    for _ in $(seq 1 100); do
-        local window
-        window="$(xdotool search --name "$1" 2>/dev/null | tail -n 1 || true)"
-        if [ -n "$window" ]; then
-            echo "$window"
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "no window named $1" >&2
-    return 1
-}
+source "$root/scripts/wait-window.sh"

@@ -33,12 +33,18 @@ namespace RegularFile {
 
 TReadResult Read(const QString& path, qint64 maxSize)
 {
-    // A folder cannot be opened this way at all; a pipe or a device opens but is no disk file.
+    // A pipe or a device opens but is no disk file; a folder cannot be opened this way at all:
+    // Windows answers "access denied", so its attributes tell why.
     const WindowsApi::FileHandle file {CreateFileW(WindowsApi::WidePath(path).c_str(), GENERIC_READ,
                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (!file.IsOpen())
-        return Failure(WindowsApi::ErrorText(GetLastError()));
+    if (!file.IsOpen()) {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(WindowsApi::WidePath(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return Failure(QStringLiteral("not a regular file"));
+        return Failure(WindowsApi::ErrorText(error));
+    }
     if (GetFileType(file.Handle) != FILE_TYPE_DISK)
         return Failure(QStringLiteral("not a regular file"));
     LARGE_INTEGER size;

@@ -59,28 +59,47 @@ fi
 mkdir -p "$qt/translations"
 cp -u /usr/share/qt6/translations/qtbase_ja.qm "$qt/translations/"
 
-# The program's icon for Explorer: the application icon's SVG rendered at the usual sizes by
-# the Linux build's renderer (built here on the host, where Qt Svg is at hand), packed as .ico.
+# Pictures are drawn on the build machine (where Qt Svg is at hand) by the project's own tools,
+# built here against the host's Qt: the program's icon for Explorer, packed as .ico, and, for a
+# Windows Qt without Svg, every picture of the catalogue as PNGs at the widths it is drawn.
+tools="$build/host-tools"
+mkdir -p "$tools"
+for tool in RenderIcon RenderPictures; do
+    if [ ! -x "$tools/$tool" ] || [ "$root/resources/tools/$tool.cpp" -nt "$tools/$tool" ]; then
+        # shellcheck disable=SC2046  # pkg-config's flags are meant to split
+        g++ -std=c++17 -fPIC -O1 -o "$tools/$tool" "$root/resources/tools/$tool.cpp" \
+            $(pkg-config --cflags --libs Qt6Gui Qt6Svg)
+    fi
+done
+
 icon="$build/icon/tarvolin.ico"
 if [ ! -f "$icon" ] || [ "$root/resources/icons/TarvolinIcon.svg" -nt "$icon" ]; then
     mkdir -p "$build/icon"
-    # shellcheck disable=SC2046  # pkg-config's flags are meant to split
-    g++ -std=c++17 -fPIC -o "$build/icon/render-icon" "$root/resources/tools/RenderIcon.cpp" \
-        $(pkg-config --cflags --libs Qt6Gui Qt6Svg)
     pngs=()
     for size in 256 48 32 16; do
-        "$build/icon/render-icon" "$root/resources/icons/TarvolinIcon.svg" "$build/icon/$size.png" "$size"
+        "$tools/RenderIcon" "$root/resources/icons/TarvolinIcon.svg" "$build/icon/$size.png" "$size"
         pngs+=("$build/icon/$size.png")
     done
     convert "${pngs[@]}" "$icon"
 fi
 
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-        -DQT_HOST_PATH=/usr -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$libzip" -DTARVOLIN_BUILD_BENCHMARKS=OFF \
-        -DTARVOLIN_WINDOWS_ICON="$icon" \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh"
+pictures=""
+if [ ! -f "$qt/lib/cmake/Qt6Svg/Qt6SvgConfig.cmake" ]; then
+    pictures="$build/pictures"
+    newest_source="$(find "$root/resources/icons" "$root/resources/logo.svg" "$root/resources/tarvolin.qrc" \
+        -newer "$pictures/tarvolin_rendered.qrc" -print -quit 2>/dev/null || echo missing)"
+    if [ ! -f "$pictures/tarvolin_rendered.qrc" ] || [ -n "$newest_source" ]; then
+        rm -rf "$pictures"
+        "$tools/RenderPictures" "$root/resources" "$pictures"
+        echo "build.sh: Qt Svg is missing; the pictures are drawn from PNGs rendered into $pictures"
+    fi
 fi
+
+# Configured on every run, so that a build folder made before a setting was added takes it.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DQT_HOST_PATH=/usr -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$libzip" -DTARVOLIN_BUILD_BENCHMARKS=OFF \
+    -DTARVOLIN_WINDOWS_ICON="$icon" -DTARVOLIN_RENDERED_PICTURES="$pictures" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh" >/dev/null
 cmake --build "$build" -j2

@@ -155,8 +155,6 @@ void TestCliListPreview::failures()
     const TRun run = RunCli(arguments);
     QCOMPARE(run.ExitCode, exitCode);
     QCOMPARE(run.Out, QString());
-    if (QByteArray(QTest::currentDataTag()) == "preview of a folder")
-        ExpectFolderReasonToDifferOnWindows();
     QVERIFY2(run.Err.contains(err), qPrintable(run.Err));
 }
 

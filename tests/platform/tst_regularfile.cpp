@@ -76,8 +76,6 @@ void TestRegularFile::read()
     const QString path
         = name.startsWith(u'/') ? name : SystemPath::FromNative(QFile::encodeName(m_dir.path())) + u'/' + name;
     const RegularFile::TReadResult result = RegularFile::Read(path, maxSize);
-    if (name == u"folder")
-        ExpectFolderReasonToDifferOnWindows();
     QCOMPARE(result.Error, error);
     QCOMPARE(result.Bytes, bytes);
 }

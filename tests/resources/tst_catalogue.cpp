@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#ifdef TARVOLIN_HAVE_SVG
 #include <QSvgRenderer>
+#endif
 #include <QTest>
 
 namespace {
@@ -82,9 +84,11 @@ private Q_SLOTS:
         QFETCH(int, index);
         const TImageCatalogue& catalogue = TImageCatalogue::Instance();
         QVERIFY(QFile::exists(catalogue.FilePath(index)));
+#ifdef TARVOLIN_HAVE_SVG
         QSvgRenderer renderer(catalogue.FilePath(index));
         QVERIFY(renderer.isValid());
         QCOMPARE(renderer.viewBoxF(), QRectF(0, 0, 16, 16));
+#endif
         QVERIFY(!catalogue.Icon(index).isNull());
         QCOMPARE(catalogue.Icon(index).cacheKey(), catalogue.Icon(ExpectedNames.at(index)).cacheKey());
         for (int size : {16, 24, 32, 48}) {
@@ -131,10 +135,17 @@ private Q_SLOTS:
 
     void logo()
     {
+#ifdef TARVOLIN_HAVE_SVG
         QSvgRenderer renderer(TImageCatalogue::LogoPath());
         QVERIFY(renderer.isValid());
         QCOMPARE(renderer.defaultSize(), QSize(700, 289));
+#endif
         QCOMPARE(TImageCatalogue::LogoSize(), QSize(700, 289));
+        // Drawn at the About box's size: a picture, neither empty nor a filled box.
+        const QImage logo = TImageCatalogue::LogoImage(QSize(241, 99));
+        QCOMPARE(logo.size(), QSize(241, 99));
+        const int opaque = OpaquePixels(logo);
+        QVERIFY2(opaque > 241 * 99 / 20 && opaque < 241 * 99, qPrintable(QString::number(opaque)));
     }
 };
 

@@ -426,8 +426,6 @@ void TestProjectFile::notRegularFilesFailAtOnce()
         m_shown.clear();
         QString reason;
         QVERIFY(!m_db->LoadFromFile(path, &reason));
-        if (path == folder)
-            ExpectFolderReasonToDifferOnWindows();
         QCOMPARE(reason, QStringLiteral("not a regular file"));
         QCOMPARE(m_shown, QStringList {LoadFailed});
     }

@@ -20,12 +20,3 @@ inline QString MissingFileText()
     return qt_error_string(ENOENT);
 #endif
 }
-
-// On Windows a folder opened as a file is refused with "access denied" before the file layer
-// can tell that it is no regular file; the reason is expected to differ there.
-inline void ExpectFolderReasonToDifferOnWindows()
-{
-#ifdef Q_OS_WIN
-    QEXPECT_FAIL("", "Windows refuses to open a folder as a file (access denied) before its kind is checked", Continue);
-#endif
-}
