@@ -3,10 +3,21 @@
 # build-windows/, with Debian's mingw-w64, the Qt of ../shared/windows, and libzip and Qt Svg
 # built from Debian's source packages. Qt (with Svg) and libzip are kept in
 # ~/.cache/tarvolin-windows (TARVOLIN_WINDOWS_CACHE) after the first run.
+# Exits with 75 when something it needs from outside cannot be had (the Windows Qt of
+# ../shared/windows, Debian's packages or libzip's source), so that a caller can tell that from
+# a failed build.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+readonly unavailable=75
 
-bash "$root/scripts/setup.sh" --windows
+if [ ! -f "$shared_windows/qt6.4.2-mingw64-shared.tar.xz" ]; then
+    echo "build.sh: no Windows Qt in $shared_windows" >&2
+    exit "$unavailable"
+fi
+if ! bash "$root/scripts/setup.sh" --windows; then
+    echo "build.sh: the packages for the Windows build could not be installed" >&2
+    exit "$unavailable"
+fi
 mkdir -p "$cache"
 
 if [ ! -x "$qt/bin/qt-cmake" ]; then
@@ -30,7 +41,10 @@ debian_source() {
 
 libzip="$cache/libzip"
 if [ ! -f "$libzip/lib/cmake/libzip/libzip-config.cmake" ]; then
-    source_dir="$(debian_source libzip)"
+    if ! source_dir="$(debian_source libzip)" || [ -z "$source_dir" ]; then
+        echo "build.sh: Debian's libzip source could not be fetched" >&2
+        exit "$unavailable"
+    fi
     cmake -S "$source_dir" -B "$cache/libzip-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$libzip" \
         -DBUILD_SHARED_LIBS=ON -DENABLE_WINDOWS_CRYPTO=ON -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF \
