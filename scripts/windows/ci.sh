@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows stage of scripts/test.sh: cross-builds and runs the Windows suites under wine when
-# the Windows Qt of ../shared/windows is there. It is skipped, saying why, when that Qt, the
+# The Windows stage of scripts/test.sh: cross-builds and runs the Windows suites under wine, then
+# makes the installer and checks it under wine, when the Windows Qt of ../shared/windows is there. It is skipped, saying why, when that Qt, the
 # packages or the sources the build needs cannot be had, when TARVOLIN_SKIP_WINDOWS is set, or
 # when the time left of the run's budget (TARVOLIN_WINDOWS_TIME_LEFT, in seconds, from the
 # caller) is short of what a first build and run take here. A build or test that fails fails it.
@@ -37,4 +37,11 @@ case "$status" in
         exit 1
         ;;
 esac
+set +e
 bash "$root/scripts/windows/test.sh"
+tests_status=$?
+set -e
+# The installer is made and checked whatever the tests said: both results are worth seeing.
+bash "$root/scripts/windows/package.sh" >/dev/null
+bash "$root/scripts/windows/check-installer.sh"
+[ "$tests_status" -eq 0 ]

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Checks the installer that scripts/windows/package.sh made, under wine in a wine prefix of its
+# own: "setup.exe /S" installs without asking; the installed tarvolin-cli.exe lists a project
+# as the Linux build's does; ".tvx" is associated with the installed program; the uninstaller,
+# run silently, takes away what was installed and the association.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+linux_cli="${TARVOLIN_LINUX_BUILD_DIR:-$root/build}/cli/tarvolin-cli"
+project="$root/fuzz/corpus/load_project/sample-stored.tvx"
+setup="$(find "$build/package" -maxdepth 1 -name 'tarvolin-*-setup.exe' | head -n 1)"
+if [ -z "$setup" ]; then
+    echo "check-installer.sh: no installer in $build/package; run scripts/windows/package.sh" >&2
+    exit 1
+fi
+
+work="$(mktemp -d)"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+check() {
+    if [ "$2" = "$3" ]; then
+        echo "check-installer.sh: PASS $1"
+    else
+        echo "check-installer.sh: FAIL $1: expected '$3', got '$2'"
+        failures=$((failures + 1))
+    fi
+}
+
+wineserver -p5 2>/dev/null || true
+wine wineboot >/dev/null 2>&1
+wine "$(windows_path "$setup")" /S
+folder="$WINEPREFIX/drive_c/Program Files/Tarvolin"
+shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tarvolin.lnk"
+check "setup.exe /S installs the two programs" \
+    "$([ -f "$folder/tarvolin.exe" ] && [ -f "$folder/tarvolin-cli.exe" ] && echo yes || echo no)" yes
+check "the installed files are the staged ones and the uninstaller" \
+    "$(cd "$folder" && find . -type f | sort | md5sum)" \
+    "$( (cd "$(find "$build/package" -maxdepth 1 -type d -name 'tarvolin-*' | head -n 1)" && find . -type f; echo ./uninstall.exe) | sort | md5sum)"
+check "the Start menu has the program" "$([ -f "$shortcut" ] && echo yes || echo no)" yes
+
+cp "$project" "$work/project.tvx"
+(cd "$work" && wine "C:\\Program Files\\Tarvolin\\tarvolin-cli.exe" list project.tvx >"$work/windows.txt")
+(cd "$work" && "$linux_cli" list project.tvx >"$work/linux.txt")
+check "the installed tarvolin-cli.exe lists the project as the Linux one does" \
+    "$([ -s "$work/linux.txt" ] && md5sum <"$work/windows.txt")" "$(md5sum <"$work/linux.txt")"
+
+open_command() {
+    wine reg query 'HKLM\Software\Classes\Tarvolin.Project\shell\open\command' /ve 2>/dev/null \
+        | tr -d '\r' | sed -n 's/.*REG_SZ *//p'
+}
+check ".tvx is a Tarvolin project" \
+    "$(wine reg query 'HKLM\Software\Classes\.tvx' /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p')" \
+    "Tarvolin.Project"
+check "a project opens in the installed program" "$(open_command)" '"C:\Program Files\Tarvolin\tarvolin.exe" "%1"'
+
+# The uninstaller runs from a copy of itself in the temporary folder and returns at once; the
+# wine server ends when the last program of the prefix has ended.
+wine "C:\\Program Files\\Tarvolin\\uninstall.exe" /S
+wineserver -w
+check "the uninstaller takes away the installed files and their folder" \
+    "$([ -e "$folder" ] && (cd "$folder" && find . | sort | tr '\n' ' ') || echo gone)" gone
+check "the uninstaller takes away the Start menu entry" "$([ -e "$shortcut" ] && echo there || echo gone)" gone
+check "the uninstaller takes away the association" "$(open_command)" ""
+
+echo "check-installer.sh: $failures failed"
+[ "$failures" -eq 0 ]
