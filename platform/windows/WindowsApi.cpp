@@ -20,7 +20,22 @@ QString ErrorText(unsigned long error)
 
 std::wstring WidePath(const QString& path)
 {
-    return QDir::toNativeSeparators(path).toStdWString();
+    // Long paths reach the file system only in the extended form, "\\?\C:\..." or
+    // "\\?\UNC\server\share\...", which Windows takes as it stands, so the path is cleaned
+    // first. Shorter paths keep the ordinary form and Windows' own handling of it (a name's
+    // trailing dots and spaces, for one). Folders are limited a little below MAX_PATH.
+    const QString native = QDir::toNativeSeparators(path);
+    constexpr qsizetype LongPathLength = MAX_PATH - 12;
+    const QString extendedPrefix = QStringLiteral("\\\\?\\");
+    if (native.size() < LongPathLength || native.startsWith(extendedPrefix)
+        || native.startsWith(QLatin1String("\\\\.\\")))
+        return native.toStdWString();
+    const QString clean = QDir::toNativeSeparators(QDir::cleanPath(path));
+    if (clean.size() >= 3 && clean.at(0).isLetter() && clean.at(1) == u':' && clean.at(2) == u'\\')
+        return (extendedPrefix + clean).toStdWString();
+    if (clean.startsWith(QLatin1String("\\\\")))
+        return (extendedPrefix + QStringLiteral("UNC") + clean.mid(1)).toStdWString();
+    return native.toStdWString(); // relative: only the ordinary form can name it
 }
 
 FileHandle::~FileHandle()

@@ -4,6 +4,7 @@
 #include "RegularFile.h"
 #include "SafeRename.h"
 #include "SystemPath.h"
+#include "windows/WindowsApi.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,9 @@ private Q_SLOTS:
     void moveNeverReplaces();
     void moveOfMissingItemGivesReason();
     void existence();
+    void widePathForms_data();
+    void widePathForms();
+    void itemsDeeperThanMaxPath();
     void regularFileRead();
     void itemDatesSeeChange();
     void versionIsTheProjectVersion();
@@ -107,6 +111,50 @@ void TestWindowsLayers::existence()
     QVERIFY(!SafeRename::IsExistingItem(missing) && !SafeRename::IsExistingFile(missing));
     QVERIFY(SafeRename::NameLengthRefusal(file).isEmpty());
     QVERIFY(!SafeRename::NameLengthRefusal(m_dir->filePath(QString(300, u'名'))).isEmpty());
+}
+
+void TestWindowsLayers::widePathForms_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("wide");
+    const QString deep = QString(260, u'深');
+    QTest::newRow("short, either separator") << QStringLiteral("C:/写真/a.jpg") << QStringLiteral("C:\\写真\\a.jpg");
+    QTest::newRow("short keeps its dots") << QStringLiteral("C:\\x\\..\\a.") << QStringLiteral("C:\\x\\..\\a.");
+    QTest::newRow("long on a drive") << QStringLiteral("C:/") + deep << QStringLiteral("\\\\?\\C:\\") + deep;
+    QTest::newRow("long, cleaned") << QStringLiteral("C:/x/../") + deep + QStringLiteral("/./a")
+                                   << QStringLiteral("\\\\?\\C:\\") + deep + QStringLiteral("\\a");
+    QTest::newRow("long on a share") << QStringLiteral("//server/share/") + deep
+                                     << QStringLiteral("\\\\?\\UNC\\server\\share\\") + deep;
+    QTest::newRow("long, already extended")
+        << QStringLiteral("\\\\?\\C:\\") + deep << QStringLiteral("\\\\?\\C:\\") + deep;
+    QTest::newRow("long and relative") << QStringLiteral("x/") + deep << QStringLiteral("x\\") + deep;
+}
+
+void TestWindowsLayers::widePathForms()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, wide);
+    QCOMPARE(QString::fromStdWString(WindowsApi::WidePath(path)), wide);
+}
+
+void TestWindowsLayers::itemsDeeperThanMaxPath()
+{
+    // Folders nested until the item's path is well beyond MAX_PATH.
+    QString folder = m_dir->path();
+    while (folder.size() < 300)
+        folder += QStringLiteral("/深いフォルダの名前") + QString(40, u'x');
+    QVERIFY(QDir().mkpath(folder));
+    const QString oldPath = folder + QStringLiteral("/写真.jpg");
+    QFile file(oldPath);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("picture") == 7);
+    file.close();
+
+    QVERIFY(SafeRename::IsExistingFile(oldPath));
+    const QString newPath = folder + QStringLiteral("/20240712_写真.jpg");
+    const SafeRename::TMoveResult moved = SafeRename::MoveWithoutReplacing(oldPath, newPath);
+    QVERIFY2(moved.Succeeded, qPrintable(moved.Reason));
+    QVERIFY(!SafeRename::IsExistingItem(oldPath));
+    QCOMPARE(RegularFile::Read(newPath, 100).Bytes, QByteArray("picture"));
 }
 
 void TestWindowsLayers::regularFileRead()
