@@ -1,24 +1,11 @@
 #include "FileDialogs.h"
 
+#include "QtOwnSettings.h"
+
 #include <QFileDialog>
-#include <QSettings>
 #include <QStringList>
 
 namespace {
-
-// Qt's file dialog keeps its history, last folder and view mode in the user's
-// "QtProject.conf", and nothing turns that off. The program keeps no settings, also none that
-// Qt would keep on its behalf: the folder Qt looks in for its own settings becomes a path no
-// file can be read from or made in. (Where the desktop gives a native dialog it is used, and
-// that one keeps nothing of ours either.)
-void KeepNoQtSettings()
-{
-    const QString nowhere = QStringLiteral("/dev/null");
-    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
-            QSettings::setPath(format, scope, nowhere);
-    }
-}
 
 QStringList& NextFileNames()
 {
@@ -32,12 +19,9 @@ int& Executed()
     return count;
 }
 
-QString Execute(QWidget* parent, const TFileDialogState& state, QFileDialog::AcceptMode mode)
+// Where the desktop gives a native dialog it is used; Qt's own is used elsewhere.
+QString ShowDialog(QWidget* parent, const TFileDialogState& state, QFileDialog::AcceptMode mode)
 {
-    ++Executed();
-    if (!NextFileNames().isEmpty())
-        return NextFileNames().takeFirst();
-    KeepNoQtSettings();
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -51,6 +35,16 @@ QString Execute(QWidget* parent, const TFileDialogState& state, QFileDialog::Acc
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+QString Execute(QWidget* parent, const TFileDialogState& state, QFileDialog::AcceptMode mode)
+{
+    ++Executed();
+    if (!NextFileNames().isEmpty())
+        return NextFileNames().takeFirst();
+    QString chosen;
+    QtOwnSettings::KeepUnchangedDuring([&] { chosen = ShowDialog(parent, state, mode); });
+    return chosen;
 }
 
 } // namespace

@@ -196,6 +196,11 @@ QString FromLocalFileUrl(const QUrl& url)
 {
     if (!url.isLocalFile())
         return {};
+#ifdef _WIN32
+    // Windows names are UTF-16, so there is no byte to keep; QUrl also takes the slash before a
+    // drive letter away ("file:///C:/a" is "C:/a").
+    return url.toLocalFile();
+#endif
     // QUrl keeps a percent-encoded byte encoded when it is not part of valid UTF-8; its fully
     // decoded forms would turn it into U+FFFD.
     const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());

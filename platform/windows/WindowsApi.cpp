@@ -18,19 +18,43 @@ QString ErrorText(unsigned long error)
     return text;
 }
 
+namespace {
+
+// Windows' own clean-up of an ordinary path, which the extended form skips: the path cleaned of
+// "." and ".." and doubled separators, a single period ending a folder's name dropped, and the
+// periods and spaces ending the last name dropped. Names deep in folders then come out as they
+// do near the root.
+QString CleanAsWindowsDoes(const QString& path)
+{
+    QStringList segments = QDir::toNativeSeparators(QDir::cleanPath(path)).split(u'\\');
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        QString& segment = segments[i];
+        if (i + 1 < segments.size()) {
+            if (segment.endsWith(u'.') && !segment.endsWith(QLatin1String("..")))
+                segment.chop(1);
+        } else {
+            while (segment.endsWith(u'.') || segment.endsWith(u' '))
+                segment.chop(1);
+        }
+    }
+    return segments.join(u'\\');
+}
+
+} // namespace
+
 std::wstring WidePath(const QString& path)
 {
     // Long paths reach the file system only in the extended form, "\\?\C:\..." or
     // "\\?\UNC\server\share\...", which Windows takes as it stands, so the path is cleaned
-    // first. Shorter paths keep the ordinary form and Windows' own handling of it (a name's
-    // trailing dots and spaces, for one). Folders are limited a little below MAX_PATH.
+    // first as Windows cleans an ordinary one. Shorter paths keep the ordinary form. Folders are
+    // limited a little below MAX_PATH.
     const QString native = QDir::toNativeSeparators(path);
     constexpr qsizetype LongPathLength = MAX_PATH - 12;
     const QString extendedPrefix = QStringLiteral("\\\\?\\");
     if (native.size() < LongPathLength || native.startsWith(extendedPrefix)
         || native.startsWith(QLatin1String("\\\\.\\")))
         return native.toStdWString();
-    const QString clean = QDir::toNativeSeparators(QDir::cleanPath(path));
+    const QString clean = CleanAsWindowsDoes(path);
     if (clean.size() >= 3 && clean.at(0).isLetter() && clean.at(1) == u':' && clean.at(2) == u'\\')
         return (extendedPrefix + clean).toStdWString();
     if (clean.startsWith(QLatin1String("\\\\")))

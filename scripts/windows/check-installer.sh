@@ -42,6 +42,11 @@ check "setup.exe /S installs the two programs" \
 check "the installed files are the staged ones and the uninstaller" \
     "$(cd "$folder" && find . -type f | sort | md5sum)" \
     "$( (cd "$(find "$build/package" -maxdepth 1 -type d -name 'tarvolin-*' | head -n 1)" && find . -type f; echo ./uninstall.exe) | sort | md5sum)"
+# Subsystem 2 is a window program: Windows opens no console window beside it; 3 is a console one.
+check "tarvolin.exe is a window program, tarvolin-cli.exe a console one" \
+    "$(for program in tarvolin tarvolin-cli; do
+        x86_64-w64-mingw32-objdump -p "$folder/$program.exe" | sed -n 's/^Subsystem\s*0*\([0-9]\).*/\1/p'
+    done | tr '\n' ' ')" "2 3 "
 check "the Start menu has the program" "$([ -f "$shortcut" ] && echo yes || echo no)" yes
 
 cp "$project" "$work/project.tvx"

@@ -103,6 +103,14 @@ void TestSystemPath::fileUrls_data()
     QTest::addColumn<QByteArray>("url");
     QTest::addColumn<QByteArray>("path");
 
+#ifdef Q_OS_WIN
+    // A dropped file names its drive or its share; the path comes back with "/", which the file
+    // layers take as Windows takes it.
+    QTest::newRow("drive") << QByteArray("file:///C:/%E5%86%99%E7%9C%9F/a%20b.jpg")
+                           << QString::fromUtf8("C:/写真/a b.jpg").toUtf8();
+    QTest::newRow("share") << QByteArray("file://server/share/%E5%86%99.jpg")
+                           << QString::fromUtf8("//server/share/写.jpg").toUtf8();
+#else
     QTest::newRow("UTF-8") << QByteArray("file:///home/%E5%86%99%E7%9C%9F/a%20b.jpg")
                            << QString::fromUtf8("/home/写真/a b.jpg").toUtf8();
     QTest::newRow("Latin-1 byte") << QByteArray("file:///tmp/caf%E9.jpg") << QByteArray("/tmp/caf\xe9.jpg");
@@ -110,6 +118,7 @@ void TestSystemPath::fileUrls_data()
                                       << QByteArray("/tmp/\x83\x65\x83\x58\x83\x67/x.jpg");
     QTest::newRow("escaped percent sign") << QByteArray("file:///tmp/100%25.jpg") << QByteArray("/tmp/100%.jpg");
     QTest::newRow("host") << QByteArray("file://server/share/%E9") << QByteArray("//server/share/\xe9");
+#endif
     QTest::newRow("not a file") << QByteArray("https://example.com/a.jpg") << QByteArray();
 }
 

@@ -1,5 +1,6 @@
 #include "ExeVersion.h"
 #include "ItemDates.h"
+#include "QtOwnSettings.h"
 #include "RecentDocuments.h"
 #include "RegularFile.h"
 #include "SafeRename.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <objbase.h>
@@ -31,12 +33,48 @@ private Q_SLOTS:
     void itemDatesSeeChange();
     void versionIsTheProjectVersion();
     void recentProjectsFromShellShortcuts();
+    void qtOwnSettingsAsTheyWere();
 
 private:
     bool MakeShortcut(const QString& shortcutPath, const QString& target, const QDateTime& time);
     QString Write(const QString& name, const QByteArray& content);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void TestWindowsLayers::qtOwnSettingsAsTheyWere()
+{
+    // What Qt's file dialog writes, through the QSettings it uses.
+    const auto writeAsTheDialogDoes = [] {
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        settings.beginGroup(QStringLiteral("FileDialog"));
+        settings.setValue(QStringLiteral("lastVisited"), QStringLiteral("file:///C:/after"));
+        settings.setValue(QStringLiteral("history"), QStringList {QStringLiteral("file:///C:/after")});
+    };
+    QSettings software(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat);
+    software.remove(QStringLiteral("QtProject"));
+    software.sync();
+
+    // No key before: none after.
+    QtOwnSettings::KeepUnchangedDuring(writeAsTheDialogDoes);
+    software.sync();
+    QVERIFY(!software.childGroups().contains(QStringLiteral("QtProject")));
+
+    // Values before, among them another program's: the same values after.
+    {
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        settings.setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("file:///C:/before"));
+        settings.setValue(QStringLiteral("OtherProgram/value"), 7);
+    }
+    QtOwnSettings::KeepUnchangedDuring(writeAsTheDialogDoes);
+    {
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        QCOMPARE(settings.value(QStringLiteral("FileDialog/lastVisited")).toString(),
+                 QStringLiteral("file:///C:/before"));
+        QVERIFY(!settings.contains(QStringLiteral("FileDialog/history")));
+        QCOMPARE(settings.value(QStringLiteral("OtherProgram/value")).toInt(), 7);
+    }
+    software.remove(QStringLiteral("QtProject"));
+}
 
 QString TestWindowsLayers::Write(const QString& name, const QByteArray& content)
 {
@@ -123,6 +161,8 @@ void TestWindowsLayers::widePathForms_data()
     QTest::newRow("long on a drive") << QStringLiteral("C:/") + deep << QStringLiteral("\\\\?\\C:\\") + deep;
     QTest::newRow("long, cleaned") << QStringLiteral("C:/x/../") + deep + QStringLiteral("/./a")
                                    << QStringLiteral("\\\\?\\C:\\") + deep + QStringLiteral("\\a");
+    QTest::newRow("long, name's end trimmed as Windows trims it") << QStringLiteral("C:/") + deep
+            + QStringLiteral("./会議. .") << QStringLiteral("\\\\?\\C:\\") + deep + QStringLiteral("\\会議");
     QTest::newRow("long on a share") << QStringLiteral("//server/share/") + deep
                                      << QStringLiteral("\\\\?\\UNC\\server\\share\\") + deep;
     QTest::newRow("long, already extended")
@@ -155,6 +195,11 @@ void TestWindowsLayers::itemsDeeperThanMaxPath()
     QVERIFY2(moved.Succeeded, qPrintable(moved.Reason));
     QVERIFY(!SafeRename::IsExistingItem(oldPath));
     QCOMPARE(RegularFile::Read(newPath, 100).Bytes, QByteArray("picture"));
+
+    // A name ending in a period comes out as Windows makes it near the root: without it.
+    const SafeRename::TMoveResult dotted = SafeRename::MoveWithoutReplacing(newPath, folder + QStringLiteral("/会議."));
+    QVERIFY2(dotted.Succeeded, qPrintable(dotted.Reason));
+    QVERIFY(QDir(folder).entryList(QDir::Files) == QStringList {QStringLiteral("会議")});
 }
 
 void TestWindowsLayers::regularFileRead()
