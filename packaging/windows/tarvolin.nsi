@@ -7,6 +7,8 @@ Target amd64-unicode
 
 !define PRODUCT "Tarvolin"
 !define PROG_ID "Tarvolin.Project"
+; Where the installer keeps the ".tvx" association it replaced.
+!define BACKUP_VALUE "Tarvolin.Backup"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 
 Name "${PRODUCT} ${VERSION}"
@@ -49,7 +51,12 @@ Section "Install"
 
     CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\tarvolin.exe"
 
-    ; Project files open in the program and carry its icon.
+    ; Project files open in the program and carry its icon. An association of another program
+    ; is noted, to be given back when Tarvolin is removed.
+    ReadRegStr $0 HKLM "Software\Classes\.tvx" ""
+    StrCmp $0 "" +3
+    StrCmp $0 "${PROG_ID}" +2
+    WriteRegStr HKLM "Software\Classes\.tvx" "${BACKUP_VALUE}" $0
     WriteRegStr HKLM "Software\Classes\.tvx" "" "${PROG_ID}"
     WriteRegStr HKLM "Software\Classes\${PROG_ID}" "" "${PRODUCT} プロジェクト"
     WriteRegStr HKLM "Software\Classes\${PROG_ID}\DefaultIcon" "" "$INSTDIR\tarvolin.exe,0"
@@ -71,10 +78,18 @@ SectionEnd
 Section "Uninstall"
     SetShellVarContext all
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
-    ; The association goes only if it is still the program's.
+    ; The association goes only if it is still the program's; the one it replaced comes back.
+    ; What other programs put under ".tvx" stays, and the key goes only when nothing is left.
     ReadRegStr $0 HKLM "Software\Classes\.tvx" ""
-    StrCmp $0 "${PROG_ID}" 0 +2
-    DeleteRegKey HKLM "Software\Classes\.tvx"
+    StrCmp $0 "${PROG_ID}" 0 association_done
+    ReadRegStr $1 HKLM "Software\Classes\.tvx" "${BACKUP_VALUE}"
+    StrCmp $1 "" 0 +3
+    DeleteRegValue HKLM "Software\Classes\.tvx" ""
+    Goto association_done
+    WriteRegStr HKLM "Software\Classes\.tvx" "" $1
+association_done:
+    DeleteRegValue HKLM "Software\Classes\.tvx" "${BACKUP_VALUE}"
+    DeleteRegKey /ifempty HKLM "Software\Classes\.tvx"
     DeleteRegKey HKLM "Software\Classes\${PROG_ID}"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <objbase.h>
 #include <shlobj.h>
+#include <string>
 #include <windows.h>
 
 namespace {
@@ -39,11 +40,13 @@ QString ShortcutTarget(const QString& shortcutPath)
     IPersistFile* file = nullptr;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
         const std::wstring path = QDir::toNativeSeparators(shortcutPath).toStdWString();
-        wchar_t text[MAX_PATH] = {};
+        // Room for the longest path Windows has, not only MAX_PATH: a project deep in folders
+        // stays in the list.
+        std::wstring text(32768, L'\0');
         // Only read: no resolving, which could search the disk or ask the user.
         if (SUCCEEDED(file->Load(path.c_str(), STGM_READ))
-            && link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH) == S_OK)
-            target = QDir::fromNativeSeparators(QString::fromWCharArray(text));
+            && link->GetPath(text.data(), int(text.size()), nullptr, SLGP_RAWPATH) == S_OK)
+            target = QDir::fromNativeSeparators(QString::fromWCharArray(text.c_str()));
         file->Release();
     }
     link->Release();
@@ -56,8 +59,17 @@ namespace RecentDocuments {
 
 QString DefaultListPath()
 {
-    // The shell keeps its recent documents as shortcuts in this folder.
-    return QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")) + QStringLiteral("/Microsoft/Windows/Recent");
+    // The shell keeps its recent documents as shortcuts in its Recent folder, which the user
+    // may have moved elsewhere.
+    wchar_t* folder = nullptr;
+    QString path;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Recent, 0, nullptr, &folder)))
+        path = QDir::fromNativeSeparators(QString::fromWCharArray(folder));
+    CoTaskMemFree(folder);
+    if (path.isEmpty())
+        path
+            = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")) + QStringLiteral("/Microsoft/Windows/Recent");
+    return path;
 }
 
 QStringList ProjectFiles(const QString& listPath, int limit, bool* ok)

@@ -34,6 +34,9 @@ check() {
 
 wineserver -p5 2>/dev/null || true
 wine wineboot >/dev/null 2>&1
+# Another program had ".tvx" before, and put its entry under the key too.
+wine reg add 'HKLM\Software\Classes\.tvx' /ve /d Other.Project /f >/dev/null 2>&1
+wine reg add 'HKLM\Software\Classes\.tvx\OpenWithProgids' /v Other.Project /d '' /f >/dev/null 2>&1
 wine "$(windows_path "$setup")" /S
 folder="$WINEPREFIX/drive_c/Program Files/Tarvolin"
 shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tarvolin.lnk"
@@ -72,6 +75,19 @@ check "the uninstaller takes away the installed files and their folder" \
     "$([ -e "$folder" ] && (cd "$folder" && find . | sort | tr '\n' ' ') || echo gone)" gone
 check "the uninstaller takes away the Start menu entry" "$([ -e "$shortcut" ] && echo there || echo gone)" gone
 check "the uninstaller takes away the association" "$(open_command)" ""
+check "the association from before is back" \
+    "$(wine reg query 'HKLM\Software\Classes\.tvx' /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p')" \
+    "Other.Project"
+check "another program's entry under .tvx stays" \
+    "$(wine reg query 'HKLM\Software\Classes\.tvx\OpenWithProgids' 2>/dev/null | tr -d '\r' | grep -c Other.Project)" 1
+
+# Installed and removed where no program had ".tvx": nothing of it stays.
+wine reg delete 'HKLM\Software\Classes\.tvx' /f >/dev/null 2>&1
+wine "$(windows_path "$setup")" /S
+wine "C:\\Program Files\\Tarvolin\\uninstall.exe" /S
+wineserver -w
+check "without an earlier association the .tvx key goes with the program" \
+    "$(wine reg query 'HKLM\Software\Classes\.tvx' >/dev/null 2>&1 && echo there || echo gone)" gone
 
 echo "check-installer.sh: $failures failed"
 [ "$failures" -eq 0 ]

@@ -2,7 +2,7 @@
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 shared_windows="${TARVOLIN_WINDOWS_SHARED:-$root/../shared/windows}"
 cache="${TARVOLIN_WINDOWS_CACHE:-$HOME/.cache/tarvolin-windows}"
-build="${TARVOLIN_WINDOWS_BUILD_DIR:-$root/build-windows}"
+build="$(realpath -m "${TARVOLIN_WINDOWS_BUILD_DIR:-$root/build-windows}")"
 qt="$cache/qt6-win"
 mingw_runtime=(/usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib)
 

@@ -14,7 +14,8 @@ done
 
 output="$build/package"
 stage="$output/tarvolin-$version"
-rm -rf "$stage"
+# Nothing of an earlier version's package stays beside this one's.
+rm -rf "$output"
 mkdir -p "$stage/platforms" "$stage/sqldrivers" "$stage/styles" "$stage/translations"
 cp "${programs[@]}" "$stage/"
 # The native window look, the SQLite driver of the store and the window system; nothing else of
