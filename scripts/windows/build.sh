@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds tarvolin.exe, tarvolin-cli.exe and the portable tests for 64-bit Windows into
 # build-windows/, with Debian's mingw-w64, the Qt of ../shared/windows, and libzip and Qt Svg
-# built from Debian's source packages. Qt (with Svg) and libzip are kept in
-# ~/.cache/tarvolin-windows (TARVOLIN_WINDOWS_CACHE) after the first run.
+# built from Debian's source packages; exiv2 (pictures' Exif dates) too. Qt (with Svg), libzip
+# and exiv2 are kept in ~/.cache/tarvolin-windows (TARVOLIN_WINDOWS_CACHE) after the first run.
 # Exits with 75 when something it needs from outside cannot be had (the Windows Qt of
-# ../shared/windows, Debian's packages or libzip's source), so that a caller can tell that from
-# a failed build.
+# ../shared/windows, Debian's packages, libzip's or exiv2's source), so that a caller can tell
+# that from a failed build.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 readonly unavailable=75
@@ -52,6 +52,26 @@ if [ ! -f "$libzip/lib/cmake/libzip/libzip-config.cmake" ]; then
         -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF >/dev/null
     cmake --build "$cache/libzip-build" -j2 >/dev/null
     cmake --install "$cache/libzip-build" >/dev/null
+fi
+
+# exiv2 reads pictures' Exif dates, as on Linux: a shared library only, without its programs,
+# samples, tests or translations. BMFF (HEIF, AVIF, CR3) is on as in Debian's build; PNG reads
+# through mingw's zlib. XMP is off: exiv2's XMP toolkit needs expat, which Debian does not build
+# for mingw, and the dates are read from Exif alone.
+exiv2="$cache/exiv2"
+if [ ! -f "$exiv2/lib/cmake/exiv2/exiv2Config.cmake" ]; then
+    if ! source_dir="$(debian_source exiv2)" || [ -z "$source_dir" ]; then
+        echo "build.sh: Debian's exiv2 source could not be fetched" >&2
+        exit "$unavailable"
+    fi
+    cmake -S "$source_dir" -B "$cache/exiv2-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$exiv2" \
+        -DBUILD_SHARED_LIBS=ON -DEXIV2_ENABLE_XMP=OFF -DEXIV2_ENABLE_BMFF=ON -DEXIV2_ENABLE_PNG=ON \
+        -DEXIV2_ENABLE_NLS=OFF -DEXIV2_ENABLE_WEBREADY=OFF -DEXIV2_ENABLE_VIDEO=OFF \
+        -DEXIV2_BUILD_SAMPLES=OFF -DEXIV2_BUILD_EXIV2_COMMAND=OFF -DEXIV2_BUILD_UNIT_TESTS=OFF \
+        -DEXIV2_BUILD_DOC=OFF >/dev/null
+    cmake --build "$cache/exiv2-build" -j2 >/dev/null
+    cmake --install "$cache/exiv2-build" >/dev/null
 fi
 
 # Qt Svg (the icons and the logo) from Debian's qt6-svg source of the same Qt version, built
@@ -113,7 +133,7 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DQT_HOST_PATH=/usr -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$libzip" -DTARVOLIN_BUILD_BENCHMARKS=OFF \
+    -DQT_HOST_PATH=/usr -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$libzip;$exiv2" -DTARVOLIN_BUILD_BENCHMARKS=OFF \
     -DTARVOLIN_WINDOWS_ICON="$icon" -DTARVOLIN_RENDERED_PICTURES="$pictures" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh" >/dev/null
 cmake --build "$build" -j2
