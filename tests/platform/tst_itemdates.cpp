@@ -99,6 +99,7 @@ void TestItemDates::takenFromContent_data()
     const int scan = all.indexOf(QByteArray("\xFF\xDA", 2));
     QTest::newRow("jpeg cut after its Exif segment") << all.left(scan) << original;
     QTest::newRow("jpeg of one byte") << all.left(1) << QDateTime();
+    QTest::newRow("png: Exif in compressed text") << PngWithCompressedExif("2021:03:04 05:06:07") << original;
 
     QTest::newRow("mp4, version 0") << Mp4(MovieCreated) << MovieCreatedInTokyo;
     QTest::newRow("mp4, version 1, movie after the media") << Mp4(MovieCreated, 1, true) << MovieCreatedInTokyo;
