@@ -39,40 +39,37 @@ debian_source() {
     find "$cache/src" -maxdepth 1 -type d -name "$package-*" | head -n 1
 }
 
-libzip="$cache/libzip"
-if [ ! -f "$libzip/lib/cmake/libzip/libzip-config.cmake" ]; then
-    if ! source_dir="$(debian_source libzip)" || [ -z "$source_dir" ]; then
-        echo "build.sh: Debian's libzip source could not be fetched" >&2
+# A library cross-built with mingw from Debian's source package into $cache/PACKAGE (its build
+# folder $cache/PACKAGE-build), once: while the file it installs (second argument, inside that
+# folder) is there, nothing is done. The other arguments are the library's own CMake options.
+cross_build_library() {
+    local package="$1" installed="$cache/$1/$2" source_dir
+    shift 2
+    [ -f "$installed" ] && return 0
+    if ! source_dir="$(debian_source "$package")" || [ -z "$source_dir" ]; then
+        echo "build.sh: Debian's $package source could not be fetched" >&2
         exit "$unavailable"
     fi
-    cmake -S "$source_dir" -B "$cache/libzip-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$libzip" \
-        -DBUILD_SHARED_LIBS=ON -DENABLE_WINDOWS_CRYPTO=ON -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF \
-        -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
-        -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF >/dev/null
-    cmake --build "$cache/libzip-build" -j2 >/dev/null
-    cmake --install "$cache/libzip-build" >/dev/null
-fi
+    cmake -S "$source_dir" -B "$cache/$package-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$cache/$package" \
+        -DBUILD_SHARED_LIBS=ON "$@" >/dev/null
+    cmake --build "$cache/$package-build" -j2 >/dev/null
+    cmake --install "$cache/$package-build" >/dev/null
+}
+
+libzip="$cache/libzip"
+cross_build_library libzip lib/cmake/libzip/libzip-config.cmake -DENABLE_WINDOWS_CRYPTO=ON -DENABLE_GNUTLS=OFF \
+    -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 
 # exiv2 reads pictures' Exif dates, as on Linux: a shared library only, without its programs,
 # samples, tests or translations. BMFF (HEIF, AVIF, CR3) is on as in Debian's build; PNG reads
 # through mingw's zlib. XMP is off: exiv2's XMP toolkit needs expat, which Debian does not build
 # for mingw, and the dates are read from Exif alone.
 exiv2="$cache/exiv2"
-if [ ! -f "$exiv2/lib/cmake/exiv2/exiv2Config.cmake" ]; then
-    if ! source_dir="$(debian_source exiv2)" || [ -z "$source_dir" ]; then
-        echo "build.sh: Debian's exiv2 source could not be fetched" >&2
-        exit "$unavailable"
-    fi
-    cmake -S "$source_dir" -B "$cache/exiv2-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$exiv2" \
-        -DBUILD_SHARED_LIBS=ON -DEXIV2_ENABLE_XMP=OFF -DEXIV2_ENABLE_BMFF=ON -DEXIV2_ENABLE_PNG=ON \
-        -DEXIV2_ENABLE_NLS=OFF -DEXIV2_ENABLE_WEBREADY=OFF -DEXIV2_ENABLE_VIDEO=OFF \
-        -DEXIV2_BUILD_SAMPLES=OFF -DEXIV2_BUILD_EXIV2_COMMAND=OFF -DEXIV2_BUILD_UNIT_TESTS=OFF \
-        -DEXIV2_BUILD_DOC=OFF >/dev/null
-    cmake --build "$cache/exiv2-build" -j2 >/dev/null
-    cmake --install "$cache/exiv2-build" >/dev/null
-fi
+cross_build_library exiv2 lib/cmake/exiv2/exiv2Config.cmake -DEXIV2_ENABLE_XMP=OFF -DEXIV2_ENABLE_BMFF=ON \
+    -DEXIV2_ENABLE_PNG=ON -DEXIV2_ENABLE_NLS=OFF -DEXIV2_ENABLE_WEBREADY=OFF -DEXIV2_ENABLE_VIDEO=OFF \
+    -DEXIV2_BUILD_SAMPLES=OFF -DEXIV2_BUILD_EXIV2_COMMAND=OFF -DEXIV2_BUILD_UNIT_TESTS=OFF -DEXIV2_BUILD_DOC=OFF
 
 # Qt Svg (the icons and the logo) from Debian's qt6-svg source of the same Qt version, built
 # against the Windows Qt and installed into it, as the module's own build expects. Where the
