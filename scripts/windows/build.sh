@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds tarvolin.exe, tarvolin-cli.exe and the portable tests for 64-bit Windows into
 # build-windows/, with Debian's mingw-w64, the Qt of ../shared/windows, and libzip and Qt Svg
-# built from Debian's source packages. Qt (with Svg) and libzip are kept in
-# ~/.cache/tarvolin-windows (TARVOLIN_WINDOWS_CACHE) after the first run.
+# built from Debian's source packages; exiv2 (pictures' Exif dates) too. Qt (with Svg), libzip
+# and exiv2 are kept in ~/.cache/tarvolin-windows (TARVOLIN_WINDOWS_CACHE) after the first run.
 # Exits with 75 when something it needs from outside cannot be had (the Windows Qt of
-# ../shared/windows, Debian's packages or libzip's source), so that a caller can tell that from
-# a failed build.
+# ../shared/windows, Debian's packages, libzip's or exiv2's source), so that a caller can tell
+# that from a failed build.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 readonly unavailable=75
@@ -39,20 +39,37 @@ debian_source() {
     find "$cache/src" -maxdepth 1 -type d -name "$package-*" | head -n 1
 }
 
-libzip="$cache/libzip"
-if [ ! -f "$libzip/lib/cmake/libzip/libzip-config.cmake" ]; then
-    if ! source_dir="$(debian_source libzip)" || [ -z "$source_dir" ]; then
-        echo "build.sh: Debian's libzip source could not be fetched" >&2
+# A library cross-built with mingw from Debian's source package into $cache/PACKAGE (its build
+# folder $cache/PACKAGE-build), once: while the file it installs (second argument, inside that
+# folder) is there, nothing is done. The other arguments are the library's own CMake options.
+cross_build_library() {
+    local package="$1" installed="$cache/$1/$2" source_dir
+    shift 2
+    [ -f "$installed" ] && return 0
+    if ! source_dir="$(debian_source "$package")" || [ -z "$source_dir" ]; then
+        echo "build.sh: Debian's $package source could not be fetched" >&2
         exit "$unavailable"
     fi
-    cmake -S "$source_dir" -B "$cache/libzip-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$libzip" \
-        -DBUILD_SHARED_LIBS=ON -DENABLE_WINDOWS_CRYPTO=ON -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF \
-        -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
-        -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF >/dev/null
-    cmake --build "$cache/libzip-build" -j2 >/dev/null
-    cmake --install "$cache/libzip-build" >/dev/null
-fi
+    cmake -S "$source_dir" -B "$cache/$package-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$cache/$package" \
+        -DBUILD_SHARED_LIBS=ON "$@" >/dev/null
+    cmake --build "$cache/$package-build" -j2 >/dev/null
+    cmake --install "$cache/$package-build" >/dev/null
+}
+
+libzip="$cache/libzip"
+cross_build_library libzip lib/cmake/libzip/libzip-config.cmake -DENABLE_WINDOWS_CRYPTO=ON -DENABLE_GNUTLS=OFF \
+    -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+
+# exiv2 reads pictures' Exif dates, as on Linux: a shared library only, without its programs,
+# samples, tests or translations. BMFF (HEIF, AVIF, CR3) is on as in Debian's build; PNG reads
+# through mingw's zlib. XMP is off: exiv2's XMP toolkit needs expat, which Debian does not build
+# for mingw, and the dates are read from Exif alone.
+exiv2="$cache/exiv2"
+cross_build_library exiv2 lib/cmake/exiv2/exiv2Config.cmake -DEXIV2_ENABLE_XMP=OFF -DEXIV2_ENABLE_BMFF=ON \
+    -DEXIV2_ENABLE_PNG=ON -DEXIV2_ENABLE_NLS=OFF -DEXIV2_ENABLE_WEBREADY=OFF -DEXIV2_ENABLE_VIDEO=OFF \
+    -DEXIV2_BUILD_SAMPLES=OFF -DEXIV2_BUILD_EXIV2_COMMAND=OFF -DEXIV2_BUILD_UNIT_TESTS=OFF -DEXIV2_BUILD_DOC=OFF
 
 # Qt Svg (the icons and the logo) from Debian's qt6-svg source of the same Qt version, built
 # against the Windows Qt and installed into it, as the module's own build expects. Where the
@@ -113,7 +130,7 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DQT_HOST_PATH=/usr -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$libzip" -DTARVOLIN_BUILD_BENCHMARKS=OFF \
+    -DQT_HOST_PATH=/usr -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$libzip;$exiv2" -DTARVOLIN_BUILD_BENCHMARKS=OFF \
     -DTARVOLIN_WINDOWS_ICON="$icon" -DTARVOLIN_RENDERED_PICTURES="$pictures" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh" >/dev/null
 cmake --build "$build" -j2

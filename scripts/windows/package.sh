@@ -28,8 +28,8 @@ cp "$qt/translations/qtbase_ja.qm" "$stage/translations/"
 printf '[Paths]\nPrefix=.\nPlugins=.\nTranslations=translations\n' >"$stage/qt.conf"
 
 # The DLLs: what the programs and plugins import, followed through the DLLs they bring, taken
-# from the Windows Qt, mingw's runtime and libzip. Windows' own DLLs are found in none of them.
-dll_folders=("$qt/bin" "${mingw_runtime[@]}" "$cache/libzip/bin")
+# from the folders of common.sh (the Windows Qt, mingw's runtime, libzip and exiv2). Windows' own
+# DLLs are found in none of them.
 imports() {
     x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'
 }

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Runs a Windows program under wine with the DLLs of Qt, mingw and libzip on its path: ctest's
-# emulator for the cross-built tests, and a way to run tarvolin-cli.exe by hand.
+# Runs a Windows program under wine with the DLLs of Qt, mingw, libzip and exiv2 on its path:
+# ctest's emulator for the cross-built tests, and a way to run tarvolin-cli.exe by hand.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 export WINEPREFIX="${WINEPREFIX:-$cache/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-dll_folders=("$qt/bin" "${mingw_runtime[@]}" "$cache/libzip/bin")
 wine_path=""
 for folder in "${dll_folders[@]}"; do
     wine_path+="${wine_path:+;}$(windows_path "$folder")"

@@ -1,5 +1,6 @@
 // tarvolin-cli composes "撮影日時" and "更新日時" with each PATH's own dates, in preview and
 // rename alike.
+#include "../support/ItemTimes.h"
 #include "../support/MediaFixtures.h"
 #include "CliProcess.h"
 #include "UnitData.h"
@@ -9,9 +10,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 using namespace MediaFixtures;
 
@@ -25,8 +23,7 @@ void WriteItem(const QString& path, const QByteArray& bytes)
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
     file.close();
-    const timespec times[2] = {{Modification.toSecsSinceEpoch(), 0}, {Modification.toSecsSinceEpoch(), 0}};
-    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+    QVERIFY(ItemTimes::SetModificationTime(path, Modification));
 }
 
 } // namespace
@@ -47,8 +44,8 @@ private:
 
 void TestCliItemDates::init()
 {
-    // The tool inherits the zone: movie times are UTC, shown in local time.
-    qputenv("TZ", "Asia/Tokyo");
+    // The tool inherits the zone.
+    ItemTimes::UseJapanTime();
     m_dir = std::make_unique<QTemporaryDir>();
     m_project = m_dir->filePath(QStringLiteral("photos.tvx"));
     TDataBase store(QStringLiteral("cliitemdates"));
@@ -61,7 +58,8 @@ void TestCliItemDates::init()
     }
     store.SaveToFile(m_project);
 
-    m_items = {m_dir->filePath(QStringLiteral("IMG_0001.JPG")), m_dir->filePath(QStringLiteral("clip.mp4")),
+    // The picture's Japanese name reaches the tool as it is, on Windows through its wide command line.
+    m_items = {m_dir->filePath(QStringLiteral("写真_0001.JPG")), m_dir->filePath(QStringLiteral("clip.mp4")),
                m_dir->filePath(QStringLiteral("notes.txt"))};
     WriteItem(m_items[0], Jpeg("2021:03:04 05:06:07"));
     WriteItem(m_items[1], Mp4(Seconds1904To1970 + 1700000000));

@@ -1,5 +1,6 @@
 // The dates an item carries: a picture's Exif date, a movie header's creation time, the
 // modification time, and what is read from damaged, strange or huge items.
+#include "../support/ItemTimes.h"
 #include "../support/MediaFixtures.h"
 #include "ItemDates.h"
 
@@ -7,11 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstdlib>
-#include <ctime>
-#include <fcntl.h>
+#include <cstdio>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace MediaFixtures;
 
@@ -24,8 +25,7 @@ const QDateTime MovieCreatedInTokyo(QDate(2023, 11, 15), QTime(7, 13, 20));
 
 void SetModificationTime(const QString& path, const QDateTime& time)
 {
-    const timespec times[2] = {{time.toSecsSinceEpoch(), 0}, {time.toSecsSinceEpoch(), 0}};
-    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+    QVERIFY(ItemTimes::SetModificationTime(path, time));
 }
 
 QString WriteFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
@@ -67,16 +67,15 @@ private Q_SLOTS:
 
     void datesOfFiles_data();
     void datesOfFiles();
-    void folderFifoAndMissingItem();
+    void folderAndMissingItem();
+    void fifo();
     void hugeFiles();
     void changedItemIsNoLongerCurrent();
 };
 
 void TestItemDates::initTestCase()
 {
-    // Movie times are UTC and shown in local time: a zone far from UTC shows the difference.
-    qputenv("TZ", "Asia/Tokyo");
-    tzset();
+    ItemTimes::UseJapanTime();
 }
 
 void TestItemDates::takenFromContent_data()
@@ -100,6 +99,7 @@ void TestItemDates::takenFromContent_data()
     const int scan = all.indexOf(QByteArray("\xFF\xDA", 2));
     QTest::newRow("jpeg cut after its Exif segment") << all.left(scan) << original;
     QTest::newRow("jpeg of one byte") << all.left(1) << QDateTime();
+    QTest::newRow("png: Exif in compressed text") << PngWithCompressedExif("2021:03:04 05:06:07") << original;
 
     QTest::newRow("mp4, version 0") << Mp4(MovieCreated) << MovieCreatedInTokyo;
     QTest::newRow("mp4, version 1, movie after the media") << Mp4(MovieCreated, 1, true) << MovieCreatedInTokyo;
@@ -151,6 +151,13 @@ void TestItemDates::datesOfFiles()
     QFETCH(QByteArray, bytes);
     QFETCH(QDateTime, taken);
     QTemporaryDir folder;
+#ifdef Q_OS_WIN
+    // Windows names are UTF-16: a picture named in Japanese is reached by its wide name.
+    const QString path = WriteFile(folder, QStringLiteral("写真 東京.jpg"), bytes);
+    TItemDates dates(path);
+    QCOMPARE(dates.Modified(), Modification);
+    QCOMPARE(dates.Taken(), taken);
+#else
     // A name that is not UTF-8 reaches the file by its own bytes.
     const QString path = WriteFile(folder, QStringLiteral("item"), bytes);
     const QString odd = folder.path() + u'/' + QChar(0xDC82) + QStringLiteral("0.bin");
@@ -165,9 +172,10 @@ void TestItemDates::datesOfFiles()
     ::unlink((QFile::encodeName(folder.path()) + "/\x82\x30.bin").constData());
     QCOMPARE(modified, Modification);
     QCOMPARE(read, taken);
+#endif
 }
 
-void TestItemDates::folderFifoAndMissingItem()
+void TestItemDates::folderAndMissingItem()
 {
     QTemporaryDir folder;
     const QString sub = folder.filePath(QStringLiteral("sub"));
@@ -177,15 +185,23 @@ void TestItemDates::folderFifoAndMissingItem()
     QCOMPARE(folderDates.Modified(), Modification);
     QCOMPARE(folderDates.Taken(), Modification);
 
+    TItemDates missing(folder.filePath(QStringLiteral("gone.jpg")));
+    QVERIFY(!missing.Modified().isValid());
+    QVERIFY(!missing.Taken().isValid());
+}
+
+void TestItemDates::fifo()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no FIFOs in folders");
+#else
     // Nobody writes to this FIFO: opening it to read would wait forever.
+    QTemporaryDir folder;
     const QString fifo = folder.filePath(QStringLiteral("pipe.jpg"));
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     SetModificationTime(fifo, Modification);
     QCOMPARE(TItemDates(fifo).Taken(), Modification);
-
-    TItemDates missing(folder.filePath(QStringLiteral("gone.jpg")));
-    QVERIFY(!missing.Modified().isValid());
-    QVERIFY(!missing.Taken().isValid());
+#endif
 }
 
 // Sparse files of 6 GiB: a movie whose header lies beyond a 64-bit sized media box is found

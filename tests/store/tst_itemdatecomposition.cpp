@@ -1,5 +1,6 @@
 // Composing "撮影日時" and "更新日時": the dates of the item being renamed, each kind of item,
 // the fallback to the modification time, the run-time date when there is no item.
+#include "../support/ItemTimes.h"
 #include "../support/MediaFixtures.h"
 #include "Clock.h"
 #include "UnitData.h"
@@ -9,10 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <ctime>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 
 using namespace MediaFixtures;
 
@@ -23,8 +21,7 @@ const QDateTime Modification(QDate(2020, 2, 3), QTime(4, 5, 6));
 
 void SetModificationTime(const QString& path, const QDateTime& time)
 {
-    const timespec times[2] = {{time.toSecsSinceEpoch(), 0}, {time.toSecsSinceEpoch(), 0}};
-    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+    QVERIFY(ItemTimes::SetModificationTime(path, time));
 }
 
 void WriteItem(const QString& path, const QByteArray& bytes, const QDateTime& modified = Modification)
@@ -68,9 +65,7 @@ private:
 
 void TestItemDateComposition::initTestCase()
 {
-    // Movie times are UTC and shown in local time: a zone far from UTC shows the difference.
-    qputenv("TZ", "Asia/Tokyo");
-    tzset();
+    ItemTimes::UseJapanTime();
 }
 
 void TestItemDateComposition::init()

@@ -1,7 +1,8 @@
 #pragma once
 
 // Pictures and movies built byte by byte, just large enough to carry the dates their readers
-// look for: a JPEG with an Exif segment, an ISO media file with a movie header.
+// look for: a JPEG with an Exif segment, a PNG with compressed Exif text, an ISO media file with
+// a movie header.
 #include <QByteArray>
 #include <QtEndian>
 #include <vector>
@@ -90,6 +91,35 @@ inline QByteArray Jpeg(const QByteArray& original = {}, const QByteArray& digiti
     }
     jpeg += QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) + QByteArray("\x2A\xFF\xD9", 3);
     return jpeg;
+}
+
+// A PNG chunk: length, type, data and the CRC-32 of type and data.
+inline QByteArray PngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray checked = QByteArray(type, 4) + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : checked) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return BigEndian<quint32>(quint32(data.size())) + checked + BigEndian<quint32>(~crc);
+}
+
+// A one-pixel grey PNG whose Exif (DateTimeOriginal only) is kept the way image tools write it
+// into a PNG: hex text in a zlib-compressed "Raw profile type exif" chunk, so that reading it
+// takes zlib.
+inline QByteArray PngWithCompressedExif(const QByteArray& original)
+{
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + ExifTiff(original, {}, {});
+    const QByteArray profile
+        = "\nexif\n" + QByteArray::number(exif.size()).rightJustified(8, ' ') + '\n' + exif.toHex() + '\n';
+    // qCompress puts the length before the zlib stream.
+    const auto zlib = [](const QByteArray& bytes) { return qCompress(bytes).mid(4); };
+    const QByteArray header = BigEndian<quint32>(1) + BigEndian<quint32>(1) + QByteArray("\x08\0\0\0\0", 5);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header)
+        + PngChunk("zTXt", QByteArray("Raw profile type exif\0\0", 23) + zlib(profile))
+        + PngChunk("IDAT", zlib(QByteArray(2, '\0'))) + PngChunk("IEND", {});
 }
 
 inline QByteArray Box(const char* type, const QByteArray& payload)
