@@ -198,8 +198,9 @@ QString FromLocalFileUrl(const QUrl& url)
         return {};
 #ifdef _WIN32
     // Windows names are UTF-16, so there is no byte to keep; QUrl also takes the slash before a
-    // drive letter away ("file:///C:/a" is "C:/a").
-    return url.toLocalFile();
+    // drive letter away ("file:///C:/a" is "C:/a"). The path is given in Windows' own form, as
+    // the system hands a dropped file over and as the confirmation shows its folder.
+    return QDir::toNativeSeparators(url.toLocalFile());
 #endif
     // QUrl keeps a percent-encoded byte encoded when it is not part of valid UTF-8; its fully
     // decoded forms would turn it into U+FFFD.

@@ -104,12 +104,11 @@ void TestSystemPath::fileUrls_data()
     QTest::addColumn<QByteArray>("path");
 
 #ifdef Q_OS_WIN
-    // A dropped file names its drive or its share; the path comes back with "/", which the file
-    // layers take as Windows takes it.
+    // A dropped file names its drive or its share, in Windows' own form.
     QTest::newRow("drive") << QByteArray("file:///C:/%E5%86%99%E7%9C%9F/a%20b.jpg")
-                           << QString::fromUtf8("C:/写真/a b.jpg").toUtf8();
+                           << QString::fromUtf8("C:\\写真\\a b.jpg").toUtf8();
     QTest::newRow("share") << QByteArray("file://server/share/%E5%86%99.jpg")
-                           << QString::fromUtf8("//server/share/写.jpg").toUtf8();
+                           << QString::fromUtf8("\\\\server\\share\\写.jpg").toUtf8();
 #else
     QTest::newRow("UTF-8") << QByteArray("file:///home/%E5%86%99%E7%9C%9F/a%20b.jpg")
                            << QString::fromUtf8("/home/写真/a b.jpg").toUtf8();
