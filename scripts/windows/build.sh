@@ -73,8 +73,11 @@ cross_build_library exiv2 lib/cmake/exiv2/exiv2Config.cmake -DEXIV2_ENABLE_XMP=O
 
 # Qt Svg (the icons and the logo) from Debian's qt6-svg source of the same Qt version, built
 # against the Windows Qt and installed into it, as the module's own build expects. Where the
-# source cannot be fetched the window program is built without it (no drawn icons or logo).
-if [ ! -f "$qt/lib/cmake/Qt6Svg/Qt6SvgConfig.cmake" ]; then
+# source cannot be fetched the pictures are rendered on this machine (below); the failed fetch
+# is remembered for a day, so that every build does not ask the mirror again.
+svg_unavailable="$cache/qt6-svg.unavailable"
+if [ ! -f "$qt/lib/cmake/Qt6Svg/Qt6SvgConfig.cmake" ] \
+    && ! { [ -f "$svg_unavailable" ] && [ -n "$(find "$svg_unavailable" -mmin -1440)" ]; }; then
     if source_dir="$(debian_source qt6-svg)" && [ -n "$source_dir" ]; then
         "$qt/bin/qt-cmake" -S "$source_dir" -B "$cache/qt6-svg-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DQT_HOST_PATH=/usr \
@@ -82,7 +85,8 @@ if [ ! -f "$qt/lib/cmake/Qt6Svg/Qt6SvgConfig.cmake" ]; then
         cmake --build "$cache/qt6-svg-build" -j2 >/dev/null
         cmake --install "$cache/qt6-svg-build" >/dev/null
     else
-        echo "build.sh: Debian's qt6-svg source could not be fetched; building without Qt Svg" >&2
+        echo "build.sh: Debian's qt6-svg source could not be fetched; the pictures are rendered here" >&2
+        touch "$svg_unavailable"
     fi
 fi
 
