@@ -2,6 +2,7 @@
 // rename printed, last line first, never replacing what stands at an old name.
 #include "CliCommon.h"
 #include "Commands.h"
+#include "FreeTarget.h"
 #include "ItemPaths.h"
 #include "RenameLog.h"
 #include "SafeRename.h"
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <unistd.h>
 
 namespace {
 
@@ -34,7 +34,12 @@ bool ReadLogBytes(const QString& log, QByteArray& bytes)
         Cli::PrintError(log + QStringLiteral(": ") + qt_error_string(errno));
         return false;
     }
+#ifdef _WIN32
+    // Names are UTF-16 there, as the argument came; the bytes would be read in the ANSI code page.
+    QFile file(log);
+#else
     QFile file(QFile::decodeName(SystemPath::ToNative(log)));
+#endif
     if (file.open(QIODevice::ReadOnly)) {
         bytes = file.readAll();
         if (file.error() == QFileDevice::NoError)
@@ -51,16 +56,17 @@ class TDryRunState
 public:
     bool Exists(const QString& path) const
     {
-        const auto known = FItems.constFind(path);
+        const auto known = FItems.constFind(SameItemKey(path));
         return known != FItems.constEnd() ? *known : SafeRename::IsExistingItem(path);
     }
     void Move(const QString& from, const QString& to)
     {
-        FItems[from] = false;
-        FItems[to] = true;
+        FItems[SameItemKey(from)] = false;
+        FItems[SameItemKey(to)] = true;
     }
 
 private:
+    // Keyed as the file system tells names apart.
     QHash<QString, bool> FItems;
 };
 
@@ -119,9 +125,7 @@ int RunUndo(const QStringList& arguments)
     if (!dryRun && !options.Flags.contains(YesFlag) && !lines.Lines.empty()) {
         // With the log on standard input the answer comes from the terminal itself.
         std::ifstream terminal;
-        if (log == u"-")
-            terminal.open("/dev/tty");
-        const bool onTerminal = log == u"-" ? terminal.is_open() : isatty(STDIN_FILENO) != 0;
+        const bool onTerminal = log == u"-" ? Cli::OpenTerminal(terminal) : Cli::IsTerminal(stdin);
         if (!onTerminal) {
             Cli::PrintError(
                 QStringLiteral("nothing restored: there is no terminal to confirm on; pass --yes to confirm all"));
