@@ -15,11 +15,23 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
 const QString YesFlag = QStringLiteral("--yes");
 const QString DryRunFlag = QStringLiteral("--dry-run");
+
+// The system's codes for what the real move meets: the item gone, its old name taken.
+#ifdef _WIN32
+constexpr int ItemGone = ERROR_FILE_NOT_FOUND;
+constexpr int NameTaken = ERROR_ALREADY_EXISTS;
+#else
+constexpr int ItemGone = ENOENT;
+constexpr int NameTaken = EEXIST;
+#endif
 
 // Reads LOG, "-" standard input. False after saying why it could not be read.
 bool ReadLogBytes(const QString& log, QByteArray& bytes)
@@ -78,9 +90,9 @@ QString MoveBack(const Cli::TRenameLogLine& line, bool dryRun, TDryRunState& dry
         return moved.Succeeded ? QString() : moved.Reason;
     }
     if (!dryRunState.Exists(line.NewPath))
-        return qt_error_string(ENOENT);
+        return qt_error_string(ItemGone);
     if (dryRunState.Exists(line.OldPath))
-        return qt_error_string(EEXIST);
+        return qt_error_string(NameTaken);
     dryRunState.Move(line.NewPath, line.OldPath);
     return {};
 }

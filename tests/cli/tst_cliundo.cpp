@@ -180,7 +180,7 @@ void TestCliUndo::renameThenUndoRestoresEveryName()
 }
 
 // An item whose NEW is gone, and one whose OLD is taken meanwhile, stay as they are; the rest
-// get their names back and the exit code says not all did.
+// get their names back and the exit code says not all did. The dry run says the same.
 void TestCliUndo::itemsThatCannotGoBackStayAndTheRestGoBack()
 {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
@@ -191,7 +191,11 @@ void TestCliUndo::itemsThatCannotGoBackStayAndTheRestGoBack()
     QVERIFY(CreateFile(m_root + "/b.jpg"));
     QVERIFY(WriteFile(m_root + "/rename.log", rename.Out));
 
+    const TByteRun dryRun = RunCliBytes(m_root, {"undo", "rename.log", "--dry-run"});
     const TByteRun undo = RunCliBytes(m_root, {"undo", "rename.log", "--yes"});
+    QCOMPARE(dryRun.Err, undo.Err);
+    QCOMPARE(dryRun.Out, undo.Out);
+    QCOMPARE(dryRun.ExitCode, 1);
     QCOMPARE(undo.ExitCode, 1);
     QCOMPARE(undo.Out, Out(m_root + "/c_003.jpg") + '\t' + Out(m_root + "/c.jpg") + '\n');
     QVERIFY(Exists(m_root + "/c.jpg"));
