@@ -8,6 +8,12 @@
 #include "ValueText.h"
 
 #include <algorithm>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace Cli {
 
@@ -24,8 +30,53 @@ const QString Usage = QStringLiteral(
     "list prints P rId Name, then p Sort tId vId Data per part, and V vId Type Name Data per variable,\n"
     "separated by tabs, with backslash, tab, CR and LF written as \\\\, \\t, \\r and \\n.\n");
 
+#ifdef _WIN32
+namespace {
+
+HANDLE StreamHandle(std::FILE* stream)
+{
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+// A console reads bytes in its own code page (932 on a Japanese system), not as UTF-8: it is
+// handed the UTF-16 text itself.
+void WriteToConsole(std::FILE* stream, const QString& text)
+{
+    std::fflush(stream);
+    const HANDLE console = StreamHandle(stream);
+    const auto* left = reinterpret_cast<const wchar_t*>(text.utf16());
+    qsizetype count = text.size();
+    while (count > 0) {
+        DWORD written = 0;
+        if (!WriteConsoleW(console, left, DWORD(std::min<qsizetype>(count, 8192)), &written, nullptr) || written == 0)
+            return;
+        left += written;
+        count -= written;
+    }
+}
+
+} // namespace
+#endif
+
+bool IsTerminal(std::FILE* stream)
+{
+#ifdef _WIN32
+    // Only a console: _isatty would also take the NUL device for a terminal.
+    DWORD mode = 0;
+    return GetConsoleMode(StreamHandle(stream), &mode) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
 void Write(std::FILE* stream, const QString& text)
 {
+#ifdef _WIN32
+    if (IsTerminal(stream)) {
+        WriteToConsole(stream, text);
+        return;
+    }
+#endif
     // Paths in the text are written as the bytes they stand for.
     const QByteArray bytes = SystemPath::ToNative(text);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);

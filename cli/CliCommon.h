@@ -14,7 +14,9 @@ namespace Cli {
 
 extern const QString Usage;
 
-// Writes the text as UTF-8, each path with its own bytes.
+// The stream is an interactive terminal; on Windows, a console.
+bool IsTerminal(std::FILE* stream);
+// Writes the text as UTF-8, each path with its own bytes; to a Windows console as UTF-16 text.
 void Write(std::FILE* stream, const QString& text);
 // One line on standard error, after the program's name.
 void PrintError(const QString& text);

@@ -10,7 +10,6 @@
 #include "UnitData.h"
 
 #include <iostream>
-#include <unistd.h>
 
 namespace {
 
@@ -44,7 +43,7 @@ int RunRename(const QStringList& arguments)
         return *exitCode;
     const bool dryRun = options.Flags.contains(DryRunFlag);
     const bool asking = !options.Flags.contains(YesFlag) && !dryRun;
-    if (asking && !isatty(STDIN_FILENO)) {
+    if (asking && !Cli::IsTerminal(stdin)) {
         Cli::PrintError(
             QStringLiteral("nothing renamed: there is no terminal to confirm on; pass --yes to confirm all"));
         return 2;

@@ -2,6 +2,7 @@
 // rename printed, last line first, never replacing what stands at an old name.
 #include "CliCommon.h"
 #include "Commands.h"
+#include "FreeTarget.h"
 #include "ItemPaths.h"
 #include "RenameLog.h"
 #include "SafeRename.h"
@@ -14,12 +15,23 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
 const QString YesFlag = QStringLiteral("--yes");
 const QString DryRunFlag = QStringLiteral("--dry-run");
+
+// The system's codes for what the real move meets: the item gone, its old name taken.
+#ifdef _WIN32
+constexpr int ItemGone = ERROR_FILE_NOT_FOUND;
+constexpr int NameTaken = ERROR_ALREADY_EXISTS;
+#else
+constexpr int ItemGone = ENOENT;
+constexpr int NameTaken = EEXIST;
+#endif
 
 // Reads LOG, "-" standard input. False after saying why it could not be read.
 bool ReadLogBytes(const QString& log, QByteArray& bytes)
@@ -34,7 +46,12 @@ bool ReadLogBytes(const QString& log, QByteArray& bytes)
         Cli::PrintError(log + QStringLiteral(": ") + qt_error_string(errno));
         return false;
     }
+#ifdef _WIN32
+    // Names are UTF-16 there, as the argument came; the bytes would be read in the ANSI code page.
+    QFile file(log);
+#else
     QFile file(QFile::decodeName(SystemPath::ToNative(log)));
+#endif
     if (file.open(QIODevice::ReadOnly)) {
         bytes = file.readAll();
         if (file.error() == QFileDevice::NoError)
@@ -51,16 +68,17 @@ class TDryRunState
 public:
     bool Exists(const QString& path) const
     {
-        const auto known = FItems.constFind(path);
+        const auto known = FItems.constFind(SameItemKey(path));
         return known != FItems.constEnd() ? *known : SafeRename::IsExistingItem(path);
     }
     void Move(const QString& from, const QString& to)
     {
-        FItems[from] = false;
-        FItems[to] = true;
+        FItems[SameItemKey(from)] = false;
+        FItems[SameItemKey(to)] = true;
     }
 
 private:
+    // Keyed as the file system tells names apart.
     QHash<QString, bool> FItems;
 };
 
@@ -72,9 +90,9 @@ QString MoveBack(const Cli::TRenameLogLine& line, bool dryRun, TDryRunState& dry
         return moved.Succeeded ? QString() : moved.Reason;
     }
     if (!dryRunState.Exists(line.NewPath))
-        return qt_error_string(ENOENT);
+        return qt_error_string(ItemGone);
     if (dryRunState.Exists(line.OldPath))
-        return qt_error_string(EEXIST);
+        return qt_error_string(NameTaken);
     dryRunState.Move(line.NewPath, line.OldPath);
     return {};
 }
@@ -119,9 +137,7 @@ int RunUndo(const QStringList& arguments)
     if (!dryRun && !options.Flags.contains(YesFlag) && !lines.Lines.empty()) {
         // With the log on standard input the answer comes from the terminal itself.
         std::ifstream terminal;
-        if (log == u"-")
-            terminal.open("/dev/tty");
-        const bool onTerminal = log == u"-" ? terminal.is_open() : isatty(STDIN_FILENO) != 0;
+        const bool onTerminal = log == u"-" ? Cli::OpenTerminal(terminal) : Cli::IsTerminal(stdin);
         if (!onTerminal) {
             Cli::PrintError(
                 QStringLiteral("nothing restored: there is no terminal to confirm on; pass --yes to confirm all"));

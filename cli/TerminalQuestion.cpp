@@ -2,6 +2,7 @@
 
 #include "CliCommon.h"
 
+#include <fstream>
 #include <istream>
 #include <string>
 
@@ -14,7 +15,22 @@ bool AskYesNo(const QString& text, const QString& question, std::istream& answer
     std::string answer;
     if (!std::getline(answers, answer))
         return false;
+#ifdef _WIN32
+    // Standard input is read in binary mode there: a console line ends in CR LF.
+    if (!answer.empty() && answer.back() == '\r')
+        answer.pop_back();
+#endif
     return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+bool OpenTerminal(std::ifstream& terminal)
+{
+#ifdef _WIN32
+    terminal.open("CONIN$");
+#else
+    terminal.open("/dev/tty");
+#endif
+    return terminal.is_open();
 }
 
 } // namespace Cli

@@ -9,4 +9,8 @@ namespace Cli {
 // output carries nothing but results, and reads one line of answer. Only y, Y and yes go on.
 bool AskYesNo(const QString& text, const QString& question, std::istream& answers);
 
+// Opens the terminal itself, for a command whose standard input carries data: /dev/tty, on
+// Windows the console. False when the process has none.
+bool OpenTerminal(std::ifstream& terminal);
+
 } // namespace Cli

@@ -9,13 +9,14 @@
 
 namespace {
 
-// The targets of a plan, for the names a run must not take from items still to come.
+// The targets of a plan, for the names a run must not take from items still to come, keyed as
+// the file system tells names apart.
 QSet<QString> PlannedTargets(const TBatchPlan& plan)
 {
     QSet<QString> targets;
     targets.reserve(static_cast<qsizetype>(plan.Items.size()));
     for (const TBatchItem& item : plan.Items)
-        targets.insert(item.Target);
+        targets.insert(SameItemKey(item.Target));
     return targets;
 }
 
@@ -29,7 +30,7 @@ void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& pr
     const TAlsoTaken plannedForOthers = [&](const QString& path) {
         if (planned.isEmpty())
             planned = PlannedTargets(plan);
-        return planned.contains(path);
+        return planned.contains(SameItemKey(path));
     };
     for (int done = 0; done < total; ++done) {
         if (progress && !progress(done, total)) {
@@ -61,10 +62,11 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
     const TPatternComposer composer(*DataBase, rId, plan.Moment);
     plan.Counters = composer.Counters();
 
-    // A name planned for an earlier item is taken for the later ones, as if it stood on disk.
+    // A name planned for an earlier item is taken for the later ones, as if it stood on disk;
+    // on Windows also in another case, as the disk would take it. The path keeps its case.
     QSet<QString> planned;
     planned.reserve(sources.size());
-    const TAlsoTaken plannedEarlier = [&planned](const QString& path) { return planned.contains(path); };
+    const TAlsoTaken plannedEarlier = [&planned](const QString& path) { return planned.contains(SameItemKey(path)); };
     plan.Items.reserve(static_cast<size_t>(sources.size()));
     quint32 step = 0;
     for (const QString& source : sources) {
@@ -73,7 +75,7 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
         const TTargetName name {PathPieces::Folder(source), PathPieces::NameWithoutExtension(composed),
                                 PathPieces::Extension(composed)};
         const TFreeTarget target = FindFreeTarget(name, 0, plannedEarlier);
-        planned.insert(target.Path);
+        planned.insert(SameItemKey(target.Path));
         plan.Items.push_back(
             {source, target.Path, target.Count > 0, name.Folder, name.Base, name.Extension, target.Count});
     }

@@ -22,6 +22,15 @@ void CheckComposedName(const QString& name)
         throw InvalidNameError(QStringLiteral("'%1' には名前に使えない文字が含まれています").arg(name));
 }
 
+QString SameItemKey(const QString& path)
+{
+#ifdef _WIN32
+    return path.toCaseFolded();
+#else
+    return path;
+#endif
+}
+
 TFreeTarget FindFreeTarget(const TTargetName& name, int firstCount, const TAlsoTaken& alsoTaken)
 {
     for (int count = firstCount;; ++count) {

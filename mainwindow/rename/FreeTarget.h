@@ -17,6 +17,10 @@ struct TTargetName
     QString Extension;
 };
 
+// The form under which two paths name the same item, for sets of planned paths: Windows' file
+// systems tell no case apart, so "a.JPG" and "a.jpg" are one name there; Linux's do.
+QString SameItemKey(const QString& path);
+
 // Names a file or folder does not hold but that are taken all the same (planned for others).
 using TAlsoTaken = std::function<bool(const QString& path)>;
 

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTest>
 #ifndef Q_OS_WIN
 #include <ftw.h>
 #endif
@@ -51,6 +53,40 @@ inline TRun RunCli(const QStringList& arguments)
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Why a question on a terminal cannot be answered here; empty when it can. script(1) makes the
+// terminal, a Unix pseudo-terminal; a Windows console is not driven by the tests.
+inline QString NoTerminalReason()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral(
+        "the terminal is made by script(1), a Unix pseudo-terminal; a Windows console is not driven here");
+#else
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        return QStringLiteral("script(1) is not installed (Debian package bsdutils)");
+    return {};
+#endif
+}
+
+// The rows "yes" and "no" of the answer typed on the terminal and the exit code it gives.
+inline void AddAnswerRows()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("yes") << QByteArray("y\n") << 0;
+    QTest::newRow("no") << QByteArray("n\n") << 1;
+}
+
+// Runs a shell command with a terminal of its own, answer typed on it; its exit code.
+inline int RunOnTerminal(const QString& command, const QByteArray& answer)
+{
+    QProcess script;
+    script.start(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+    script.write(answer);
+    script.closeWriteChannel();
+    script.waitForFinished(60000);
+    return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
 }
 
 // One run with arguments, working folder and output as bytes, for names that are not UTF-8.

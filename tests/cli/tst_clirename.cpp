@@ -3,9 +3,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +30,7 @@ private Q_SLOTS:
     void terminalAsksOnceForTheBatch();
     void failedItemDoesNotStopTheOthers();
     void batchInArgumentOrder();
+    void dryRunGivesTheRealRunsNames_data();
     void dryRunGivesTheRealRunsNames();
     void compositionErrorRenamesNothing();
     void refusesEmptyDotAndDotDot();
@@ -50,8 +49,8 @@ private:
     QString m_project;
 };
 
-// The project holds the pattern "photo": "photo_" and a counter standing at 7, and the
-// pattern "long": 100 characters of 3 bytes each.
+// The project holds the pattern "photo": "photo_" and a counter standing at 7, the pattern
+// "long": 100 characters of 3 bytes each, and the pattern "写真", the text itself.
 void TestCliRename::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -61,10 +60,11 @@ void TestCliRename::init()
     QSqlQuery query(store.Connection());
     QVERIFY(query.exec(QStringLiteral("INSERT INTO VariablesTable (vId, Name, Type, Data) VALUES (1, 'n', 5, '7')")));
     QVERIFY(query.exec(
-        QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (1, 'other'), (2, 'photo'), (3, 'long')")));
+        QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (1, 'other'), (2, 'photo'), (3, 'long'), "
+                       "(4, '写真')")));
     QVERIFY(query.exec(QStringLiteral("INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES "
                                       "(1, 1, 2, 'other', 0), (2, 1, 2, 'photo_', 0), (2, 2, 3, NULL, 1), "
-                                      "(3, 1, 2, '%1', 0)")
+                                      "(3, 1, 2, '%1', 0), (4, 1, 2, '写真', 0)")
                            .arg(QString(100, QChar(u'あ')))));
     store.SaveToFile(m_project);
 }
@@ -145,10 +145,7 @@ void TestCliRename::noTerminalWithoutYesRenamesNothing()
 
 void TestCliRename::terminalAsksOnceForTheBatch_data()
 {
-    QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<int>("exitCode");
-    QTest::newRow("yes") << QByteArray("y\n") << 0;
-    QTest::newRow("no") << QByteArray("n\n") << 1;
+    AddAnswerRows();
 }
 
 // script(1) gives the command a terminal: the table of every old and new path comes first,
@@ -157,11 +154,8 @@ void TestCliRename::terminalAsksOnceForTheBatch()
 {
     QFETCH(QByteArray, answer);
     QFETCH(int, exitCode);
-#ifdef Q_OS_WIN
-    QSKIP("the terminal is made by script(1), a Unix pseudo-terminal; a Windows console is not driven here");
-#endif
-    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
-        QSKIP("script(1) is not installed (Debian package bsdutils)");
+    if (const QString reason = NoTerminalReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
     MakeFile(QStringLiteral("a.jpg"));
     MakeFile(QStringLiteral("b.jpg"));
     MakeFile(QStringLiteral("photo_8.jpg"));
@@ -169,13 +163,8 @@ void TestCliRename::terminalAsksOnceForTheBatch()
     const QString command = QStringLiteral("'%1' rename '%2' photo '%3' '%4' --save 2>'%5'")
                                 .arg(QStringLiteral(TARVOLIN_CLI_PATH), m_project, Path(QStringLiteral("a.jpg")),
                                      Path(QStringLiteral("b.jpg")), Path(QStringLiteral("questions.txt")));
-    QProcess script;
-    script.start(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
-    script.write(answer);
-    script.closeWriteChannel();
-    QVERIFY(script.waitForFinished(60000));
 
-    QCOMPARE(script.exitCode(), exitCode);
+    QCOMPARE(RunOnTerminal(command, answer), exitCode);
     const QString questions = QString::fromUtf8(ReadFile(Path(QStringLiteral("questions.txt"))));
     QCOMPARE(questions,
              Path(QStringLiteral("a.jpg")) + QStringLiteral(" -> ") + Path(QStringLiteral("photo_7.jpg")) + u'\n'
@@ -229,21 +218,46 @@ void TestCliRename::batchInArgumentOrder()
     QCOMPARE(next.Out, Renamed({{"e.jpg", "photo_9.jpg"}}));
 }
 
+void TestCliRename::dryRunGivesTheRealRunsNames_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("targets");
+
+    QTest::newRow("a name taken on disk") << QStringLiteral("photo") << QStringList {"a.jpg", "b.jpg", "c.jpg"}
+                                          << QStringList {"photo_7.jpg", "photo_8 (1).jpg", "photo_9.jpg"};
+    // Windows takes the second name for the first one's: the plan numbers it, as the move would.
+    QTest::newRow("extensions apart in case only") << QStringLiteral("写真") << QStringList {"x.JPG", "y.jpg"}
+#ifdef Q_OS_WIN
+                                                   << QStringList {"写真.JPG", "写真 (1).jpg"};
+#else
+                                                   << QStringList {"写真.JPG", "写真.jpg"};
+#endif
+}
+
 void TestCliRename::dryRunGivesTheRealRunsNames()
 {
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "photo_8.jpg"})
-        MakeFile(QString::fromLatin1(name));
-    const QStringList arguments {QStringLiteral("rename"),      m_project,
-                                 QStringLiteral("photo"),       Path(QStringLiteral("a.jpg")),
-                                 Path(QStringLiteral("b.jpg")), Path(QStringLiteral("c.jpg"))};
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, targets);
+    MakeFile(QStringLiteral("photo_8.jpg"));
+    QStringList arguments {QStringLiteral("rename"), m_project, pattern};
+    QList<QPair<QString, QString>> renames;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        MakeFile(items[i]);
+        arguments << Path(items[i]);
+        renames.append({items[i], targets[i]});
+    }
 
     const TRun dry = RunCli(arguments + QStringList {QStringLiteral("--dry-run")});
     const TRun real = RunCli(arguments + QStringList {QStringLiteral("--yes")});
 
     QCOMPARE(dry.ExitCode, 0);
     QCOMPARE(real.ExitCode, 0);
-    QCOMPARE(dry.Out, real.Out);
-    QVERIFY(real.Out.contains(Out(QStringLiteral("photo_8 (1).jpg"))));
+    QCOMPARE(dry.Out, Renamed(renames));
+    QCOMPARE(real.Out, dry.Out);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        QCOMPARE(ReadFile(Path(targets[i])), items[i].toUtf8());
 }
 
 // A name that cannot be composed for one item ends the batch before anything is moved.

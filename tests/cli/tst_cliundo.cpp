@@ -13,12 +13,23 @@
 
 namespace {
 
+// A path the tests give as bytes, as Qt names it: on Windows, whose names are UTF-16, the bytes
+// are UTF-8.
+QString Name(const QByteArray& path)
+{
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(path);
+#else
+    return QFile::decodeName(path);
+#endif
+}
+
 // On Linux names are bytes, which Qt could not name when they are not UTF-8; Windows names
 // are UTF-16, the tests give them as UTF-8.
 bool Exists(const QByteArray& path)
 {
 #ifdef Q_OS_WIN
-    return QFileInfo::exists(QString::fromUtf8(path));
+    return QFileInfo::exists(Name(path));
 #else
     struct stat status;
     return lstat(path.constData(), &status) == 0;
@@ -28,7 +39,7 @@ bool Exists(const QByteArray& path)
 bool CreateFile(const QByteArray& path)
 {
 #ifdef Q_OS_WIN
-    QFile file(QString::fromUtf8(path));
+    QFile file(Name(path));
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
 #else
     const int descriptor = open(path.constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
@@ -42,18 +53,28 @@ bool CreateFile(const QByteArray& path)
 // A path as the tool prints it on standard output, and as it names it in a message.
 QByteArray Out(const QByteArray& path)
 {
-    return Printed(QFile::decodeName(path)).toUtf8();
+    return Printed(Name(path)).toUtf8();
 }
 
 QByteArray Said(const QByteArray& path)
 {
-    return QDir::toNativeSeparators(QFile::decodeName(path)).toUtf8();
+    return QDir::toNativeSeparators(Name(path)).toUtf8();
 }
 
 bool WriteFile(const QByteArray& path, const QByteArray& bytes)
 {
-    QFile file(QFile::decodeName(path));
+    QFile file(Name(path));
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The files of a folder, sorted, but for the project and the log the tests put there.
+QStringList Items(const QByteArray& folder)
+{
+    QStringList names = QDir(Name(folder)).entryList(QDir::Files);
+    names.removeOne(QStringLiteral("project.tvx"));
+    names.removeOne(QStringLiteral("rename.log"));
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -69,7 +90,11 @@ private Q_SLOTS:
     void itemsThatCannotGoBackStayAndTheRestGoBack();
     void malformedLogMovesNothing_data();
     void malformedLogMovesNothing();
+    void dryRunFollowsTheOrderOfTheRealRun_data();
     void dryRunFollowsTheOrderOfTheRealRun();
+    void japaneseNamesOfProjectAndLog();
+    void logOnStandardInputAsksOnTheTerminal_data();
+    void logOnStandardInputAsksOnTheTerminal();
     void refusals_data();
     void refusals();
 
@@ -93,7 +118,7 @@ void TestCliUndo::init()
     QVERIFY(query.exec(QStringLiteral("INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES "
                                       "(1, 1, 1, NULL, 0), (1, 2, 2, '_', 0), (1, 3, 5, NULL, 1), "
                                       "(2, 1, 2, 'n_', 0), (2, 2, 5, NULL, 1)")));
-    store.SaveToFile(QFile::decodeName(m_project));
+    store.SaveToFile(Name(m_project));
 }
 
 void TestCliUndo::cleanup()
@@ -155,18 +180,22 @@ void TestCliUndo::renameThenUndoRestoresEveryName()
 }
 
 // An item whose NEW is gone, and one whose OLD is taken meanwhile, stay as they are; the rest
-// get their names back and the exit code says not all did.
+// get their names back and the exit code says not all did. The dry run says the same.
 void TestCliUndo::itemsThatCannotGoBackStayAndTheRestGoBack()
 {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         QVERIFY(CreateFile(m_root + '/' + name));
     const TByteRun rename = RunCliBytes(m_root, {"rename", m_project, "keep", "a.jpg", "b.jpg", "c.jpg", "--yes"});
     QCOMPARE(rename.ExitCode, 0);
-    QVERIFY(QFile::remove(QFile::decodeName(m_root + "/a_001.jpg")));
+    QVERIFY(QFile::remove(Name(m_root + "/a_001.jpg")));
     QVERIFY(CreateFile(m_root + "/b.jpg"));
     QVERIFY(WriteFile(m_root + "/rename.log", rename.Out));
 
+    const TByteRun dryRun = RunCliBytes(m_root, {"undo", "rename.log", "--dry-run"});
     const TByteRun undo = RunCliBytes(m_root, {"undo", "rename.log", "--yes"});
+    QCOMPARE(dryRun.Err, undo.Err);
+    QCOMPARE(dryRun.Out, undo.Out);
+    QCOMPARE(dryRun.ExitCode, 1);
     QCOMPARE(undo.ExitCode, 1);
     QCOMPARE(undo.Out, Out(m_root + "/c_003.jpg") + '\t' + Out(m_root + "/c.jpg") + '\n');
     QVERIFY(Exists(m_root + "/c.jpg"));
@@ -204,27 +233,104 @@ void TestCliUndo::malformedLogMovesNothing()
     QVERIFY(!Exists(m_root + "/old.jpg"));
 }
 
-// a became b and c became a: undone last line first, a goes back to c, which frees a for b.
+void TestCliUndo::dryRunFollowsTheOrderOfTheRealRun_data()
+{
+    QTest::addColumn<QList<QByteArray>>("items");
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QList<QByteArray>>("moves"); // NEW, OLD, NEW, OLD, ... in the order undone
+    QTest::addColumn<QStringList>("after");
+
+    // a became b and c became a: undone last line first, a goes back to c, which frees a for b.
+    QTest::newRow("a name freed for an earlier line")
+        << QList<QByteArray> {"a", "b"} << QByteArray("a\tb\nc\ta\n") << QList<QByteArray> {"a", "c", "b", "a"}
+        << QStringList {"a", "c"};
+    // Q.jpg goes back to c.jpg first, which frees q.jpg for b.jpg also where case does not tell
+    // names apart.
+    QTest::newRow("a name freed in another case")
+        << QList<QByteArray> {"b.jpg", "Q.jpg"} << QByteArray("q.jpg\tb.jpg\nc.jpg\tQ.jpg\n")
+        << QList<QByteArray> {"Q.jpg", "c.jpg", "b.jpg", "q.jpg"} << QStringList {"c.jpg", "q.jpg"};
+}
+
 // The dry run prints what the real run does and moves nothing.
 void TestCliUndo::dryRunFollowsTheOrderOfTheRealRun()
 {
-    QVERIFY(CreateFile(m_root + "/a"));
-    QVERIFY(CreateFile(m_root + "/b"));
-    QVERIFY(WriteFile(m_root + "/rename.log", "a\tb\nc\ta\n"));
-    const QByteArray printed
-        = Out(m_root + "/a") + '\t' + Out(m_root + "/c") + '\n' + Out(m_root + "/b") + '\t' + Out(m_root + "/a") + '\n';
+    QFETCH(QList<QByteArray>, items);
+    QFETCH(QByteArray, log);
+    QFETCH(QList<QByteArray>, moves);
+    QFETCH(QStringList, after);
+    QStringList before;
+    for (const QByteArray& item : items) {
+        QVERIFY(CreateFile(m_root + '/' + item));
+        before << QString::fromUtf8(item);
+    }
+    before.sort();
+    QVERIFY(WriteFile(m_root + "/rename.log", log));
+    QByteArray printed;
+    for (qsizetype i = 0; i + 1 < moves.size(); i += 2)
+        printed += Out(m_root + '/' + moves[i]) + '\t' + Out(m_root + '/' + moves[i + 1]) + '\n';
 
     const TByteRun dryRun = RunCliBytes(m_root, {"undo", "rename.log", "--dry-run"});
     QCOMPARE(dryRun.Err, QByteArray());
     QCOMPARE(dryRun.Out, printed);
     QCOMPARE(dryRun.ExitCode, 0);
-    QVERIFY(Exists(m_root + "/b"));
-    QVERIFY(!Exists(m_root + "/c"));
+    QCOMPARE(Items(m_root), before);
 
     const TByteRun undo = RunCliBytes(m_root, {"undo", "rename.log", "--yes"});
+    QCOMPARE(undo.Err, QByteArray());
     QCOMPARE(undo.Out, printed);
     QCOMPARE(undo.ExitCode, 0);
-    QVERIFY(Exists(m_root + "/a") && Exists(m_root + "/c") && !Exists(m_root + "/b"));
+    QCOMPARE(Items(m_root), after);
+}
+
+// A project and a log with Japanese names are opened by the names given: the project is
+// listed, renamed after and saved back, and the log undone dry and for real.
+void TestCliUndo::japaneseNamesOfProjectAndLog()
+{
+    const QByteArray project = "\xe4\xbf\x9d\xe5\xad\x98.tvx"; // 保存.tvx
+    const QByteArray log = "\xe8\xa8\x98\xe9\x8c\xb2.log"; // 記録.log
+    QVERIFY(QFile::copy(Name(m_project), Name(m_root + '/' + project)));
+    QVERIFY(CreateFile(m_root + "/a.jpg"));
+
+    const TByteRun rename = RunCliBytes(m_root, {"rename", project, "keep", "a.jpg", "--yes", "--save"});
+    QCOMPARE(rename.Err, QByteArray());
+    QCOMPARE(rename.Out, Out(m_root + "/a.jpg") + '\t' + Out(m_root + "/a_001.jpg") + '\n');
+    const TByteRun listed = RunCliBytes(m_root, {"list", project});
+    QCOMPARE(listed.ExitCode, 0);
+    QVERIFY2(listed.Out.contains("V\t1\t5\tn\t2\n"), listed.Out.constData()); // the counter saved advanced
+
+    QVERIFY(WriteFile(m_root + '/' + log, rename.Out));
+    for (const char* mode : {"--dry-run", "--yes"}) {
+        const TByteRun undo = RunCliBytes(m_root, {"undo", log, mode});
+        QCOMPARE(undo.Err, QByteArray());
+        QCOMPARE(undo.Out, Out(m_root + "/a_001.jpg") + '\t' + Out(m_root + "/a.jpg") + '\n');
+        QCOMPARE(undo.ExitCode, 0);
+    }
+    QVERIFY(Exists(m_root + "/a.jpg"));
+}
+
+void TestCliUndo::logOnStandardInputAsksOnTheTerminal_data()
+{
+    AddAnswerRows();
+}
+
+// With the log on standard input, the question is asked and answered on the terminal itself.
+void TestCliUndo::logOnStandardInputAsksOnTheTerminal()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, exitCode);
+    if (const QString reason = NoTerminalReason(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    QVERIFY(CreateFile(m_root + "/new.jpg"));
+    QVERIFY(WriteFile(m_root + "/rename.log", "old.jpg\tnew.jpg\n"));
+    const QByteArray command = "cd '" + m_root + "' && '" TARVOLIN_CLI_PATH "' undo - <rename.log 2>questions.txt";
+
+    QCOMPARE(RunOnTerminal(QString::fromUtf8(command), answer), exitCode);
+    QFile questions(Name(m_root + "/questions.txt"));
+    QVERIFY(questions.open(QIODevice::ReadOnly));
+    QCOMPARE(questions.readAll(),
+             Said(m_root + "/new.jpg") + " -> " + Said(m_root + "/old.jpg")
+                 + "\n1 item(s) get their old names back.\nUndo? [y/N] ");
+    QCOMPARE(Exists(m_root + "/old.jpg"), exitCode == 0);
 }
 
 void TestCliUndo::refusals_data()
