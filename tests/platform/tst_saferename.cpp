@@ -188,10 +188,10 @@ void TestSafeRename::namesThatAreNotUtf8_data()
 // very bytes it gave, through the existence checks and both ways of moving.
 void TestSafeRename::namesThatAreNotUtf8()
 {
-    QFETCH(bool, refused);
 #ifdef Q_OS_WIN
     QSKIP("Windows names are UTF-16: there are no names that are not UTF-8 bytes");
 #else
+    QFETCH(bool, refused);
     SafeRename::SetFlagRefusedForTesting(refused);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
