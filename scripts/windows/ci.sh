@@ -7,8 +7,9 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-# A first build into an empty cache, and the suites under wine, took about 10 minutes on the
-# 2-core development machine; twice that is asked for.
+# A first build into an empty cache (libzip and exiv2 built too), the suites under wine and the
+# installer's check took under 5 minutes on the 2-core development machine with its packages
+# installed; installing them and a slower machine are allowed for.
 readonly needed_seconds=1200
 
 skip() {
