@@ -33,7 +33,8 @@ check() {
 }
 
 wineserver -p5 2>/dev/null || true
-wine wineboot >/dev/null 2>&1
+# Bounded: a prefix that cannot be made must not hold the run until its hard limit.
+timeout 600 wine wineboot >/dev/null 2>&1 || echo "$(basename "$0"): wineboot did not finish" >&2
 # Another program had ".tvx" before, and put its entry under the key too.
 wine reg add 'HKLM\Software\Classes\.tvx' /ve /d Other.Project /f >/dev/null 2>&1
 wine reg add 'HKLM\Software\Classes\.tvx\OpenWithProgids' /v Other.Project /d '' /f >/dev/null 2>&1
@@ -70,7 +71,7 @@ check "a project opens in the installed program" "$(open_command)" '"C:\Program 
 # The uninstaller runs from a copy of itself in the temporary folder and returns at once; the
 # wine server ends when the last program of the prefix has ended.
 wine "C:\\Program Files\\Tarvolin\\uninstall.exe" /S
-wineserver -w
+timeout 300 wineserver -w || echo "check-installer.sh: wine programs still running after 300 s" >&2
 check "the uninstaller takes away the installed files and their folder" \
     "$([ -e "$folder" ] && (cd "$folder" && find . | sort | tr '\n' ' ') || echo gone)" gone
 check "the uninstaller takes away the Start menu entry" "$([ -e "$shortcut" ] && echo there || echo gone)" gone
@@ -85,7 +86,7 @@ check "another program's entry under .tvx stays" \
 wine reg delete 'HKLM\Software\Classes\.tvx' /f >/dev/null 2>&1
 wine "$(windows_path "$setup")" /S
 wine "C:\\Program Files\\Tarvolin\\uninstall.exe" /S
-wineserver -w
+timeout 300 wineserver -w || echo "check-installer.sh: wine programs still running after 300 s" >&2
 check "without an earlier association the .tvx key goes with the program" \
     "$(wine reg query 'HKLM\Software\Classes\.tvx' >/dev/null 2>&1 && echo there || echo gone)" gone
 

@@ -19,7 +19,8 @@ export WINEDEBUG=-all
 # on pipes that wine's background services hold. The server stays a minute after the last
 # program; one that is still running from before serves as well.
 wineserver -p60 2>/dev/null || true
-wine wineboot >/dev/null 2>&1
+# Bounded: a prefix that cannot be made must not hold the run until its hard limit.
+timeout 600 wine wineboot >/dev/null 2>&1 || echo "$(basename "$0"): wineboot did not finish" >&2
 
 # The tests carry the Unix paths of the build tree (the command-line tests start
 # tarvolin-cli.exe by one). Wine reads such a path on the current drive, and the tests work in
