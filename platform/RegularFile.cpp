@@ -3,6 +3,7 @@
 #include "SystemPath.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +42,33 @@ RegularFile::TReadResult Failure(const QString& reason)
     return {{}, reason};
 }
 
+// Writes all bytes; false with errno set when the system refused.
+bool WriteAll(int handle, const QByteArray& bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = write(handle, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
+// The permissions a file at target should have: those of the file that is there, else those a
+// new file gets.
+mode_t ModeFor(const QByteArray& target)
+{
+    struct stat status;
+    if (stat(target.constData(), &status) == 0)
+        return status.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
 } // namespace
 
 namespace RegularFile {
@@ -69,6 +97,40 @@ TReadResult Read(const QString& path, qint64 maxSize)
         return Failure(QStringLiteral("changed while it was read"));
     bytes.truncate(filled);
     return {bytes, {}};
+}
+
+QString Replace(const QString& path, const QByteArray& bytes)
+{
+    QByteArray target = SystemPath::ToNative(path);
+    struct stat link;
+    if (lstat(target.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* resolved = realpath(target.constData(), nullptr);
+        if (!resolved)
+            return qt_error_string(errno);
+        target = resolved;
+        std::free(resolved);
+    }
+    const mode_t mode = ModeFor(target);
+
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
+    FileDescriptor file {mkostemp(temporary.data(), O_CLOEXEC)};
+    if (file.Handle < 0)
+        return qt_error_string(errno);
+    const auto failed = [&temporary](int error) {
+        unlink(temporary.constData());
+        return qt_error_string(error);
+    };
+    if (fchmod(file.Handle, mode) != 0 || !WriteAll(file.Handle, bytes) || fsync(file.Handle) != 0)
+        return failed(errno);
+    // A file system may report a failed write only when the file is closed.
+    const int handle = file.Handle;
+    file.Handle = -1;
+    if (close(handle) != 0)
+        return failed(errno);
+    if (rename(temporary.constData(), target.constData()) != 0)
+        return failed(errno);
+    return {};
 }
 
 } // namespace RegularFile

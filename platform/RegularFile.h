@@ -19,4 +19,11 @@ struct TReadResult
 // at most maxSize bytes; nothing is allocated for it before that check.
 TReadResult Read(const QString& path, qint64 maxSize);
 
+// Puts bytes in place of the file at path as one step: a temporary file in the same folder,
+// written and flushed to disk, then renamed over it, so the path holds either the old content
+// or all of the new. A file that was there keeps its permissions; a symbolic link keeps
+// pointing where it did, and its target gets the bytes. Any name the system gave works, also
+// one that is not UTF-8. The reason it failed, or empty.
+QString Replace(const QString& path, const QByteArray& bytes);
+
 } // namespace RegularFile

@@ -12,7 +12,6 @@
 #include "UnitData.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -281,11 +280,9 @@ void TDataBase::SaveToFile(const QString& FileName)
     }
     const QByteArray archive = ProjectArchive::Write(entries, Clock::Now());
 
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw StoreError(file.errorString());
-    if (file.write(archive) != archive.size() || !file.commit())
-        throw StoreError(file.errorString());
+    const QString failure = RegularFile::Replace(FileName, archive);
+    if (!failure.isEmpty())
+        throw StoreError(failure);
     Modified = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "WindowsApi.h"
 
+#include <QSaveFile>
 #include <windows.h>
 
 namespace {
@@ -62,6 +63,17 @@ TReadResult Read(const QString& path, qint64 maxSize)
         return Failure(QStringLiteral("changed while it was read"));
     bytes.truncate(filled);
     return {bytes, {}};
+}
+
+QString Replace(const QString& path, const QByteArray& bytes)
+{
+    // Windows names are UTF-16, which Qt's own atomic save takes as they are.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return {};
 }
 
 } // namespace RegularFile

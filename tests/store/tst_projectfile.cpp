@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "ProjectArchive.h"
 #include "StoreErrors.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 
 #include <QFile>
@@ -13,6 +14,10 @@
 #include <QTest>
 #include <optional>
 #include <sys/stat.h>
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -159,6 +164,7 @@ private Q_SLOTS:
     void notRegularFilesFailAtOnce();
     void failedSaveKeepsTheOldFile();
     void unwritableFolderKeepsTheOldFile();
+    void saveKeepsTheNameLinkAndPermissions();
 
 private:
     QString Load(const QByteArray& bytes, const QString& name = QStringLiteral("project.tvx"));
@@ -470,6 +476,64 @@ void TestProjectFile::unwritableFolderKeepsTheOldFile()
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(ReadFile(path), before);
     QVERIFY(m_db->Modified);
+}
+
+#ifndef Q_OS_WIN
+// The names in a folder as the system keeps them (QDir leaves out those that are not UTF-8).
+QList<QByteArray> NamesIn(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* directory = opendir(folder.constData())) {
+        while (const dirent* entry = readdir(directory))
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names.append(entry->d_name);
+        closedir(directory);
+    }
+    return names;
+}
+#endif
+
+// A save lands on the very file that was opened: a name that is not UTF-8 stays that name, a
+// symbolic link stays a link with its target saved, and the file keeps its permissions.
+void TestProjectFile::saveKeepsTheNameLinkAndPermissions()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16, and its links and permissions are not these");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    FillSample(*m_db);
+
+    // A Latin-1 name: saved, opened and saved again under the same bytes, and nothing else made.
+    const QByteArray latin1 = folder + "/caf\xe9.tvx";
+    const QString latin1Path = SystemPath::FromNative(latin1);
+    m_db->SaveToFile(latin1Path);
+    TDataBase reopened(QStringLiteral("reopened"));
+    QVERIFY(reopened.LoadFromFile(latin1Path));
+    reopened.SaveToFile(latin1Path);
+    QCOMPARE(access(latin1.constData(), F_OK), 0);
+    QCOMPARE(NamesIn(folder), QList<QByteArray> {"caf\xe9.tvx"});
+
+    // Permissions of the file that was there.
+    QCOMPARE(chmod(latin1.constData(), 0640), 0);
+    m_db->SaveToFile(latin1Path);
+    struct stat status;
+    QCOMPARE(stat(latin1.constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0640));
+
+    // A link to the project: still a link, its target saved.
+    const QByteArray link = folder + "/link.tvx";
+    QCOMPARE(symlink(latin1.constData(), link.constData()), 0);
+    QVERIFY(Exec(*m_db, QStringLiteral("INSERT INTO RenamesTable(Name) VALUES ('through the link')")));
+    m_db->SaveToFile(SystemPath::FromNative(link));
+    QCOMPARE(lstat(link.constData(), &status), 0);
+    QVERIFY(S_ISLNK(status.st_mode));
+    TDataBase throughTarget(QStringLiteral("through the target"));
+    QVERIFY(throughTarget.LoadFromFile(latin1Path));
+    QCOMPARE(Dump(throughTarget, QStringLiteral("SELECT COUNT(*) FROM RenamesTable WHERE Name = 'through the link'")),
+             QStringLiteral("1"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestProjectFile)
