@@ -17,6 +17,9 @@
 #include <iostream>
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -49,10 +52,21 @@ bool ReadLogBytes(const QString& log, QByteArray& bytes)
 #ifdef _WIN32
     // Names are UTF-16 there, as the argument came; the bytes would be read in the ANSI code page.
     QFile file(log);
+    const bool opened = file.open(QIODevice::ReadOnly);
 #else
-    QFile file(QFile::decodeName(SystemPath::ToNative(log)));
+    // Opened by its bytes: a name that is not UTF-8 has no QString that Qt would turn back into
+    // them. A FIFO (a shell's process substitution) is read as well.
+    QFile file;
+    const int descriptor = open(SystemPath::ToNative(log).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        Cli::PrintError(log + QStringLiteral(": ") + qt_error_string(errno));
+        return false;
+    }
+    const bool opened = file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (!opened)
+        close(descriptor);
 #endif
-    if (file.open(QIODevice::ReadOnly)) {
+    if (opened) {
         bytes = file.readAll();
         if (file.error() == QFileDevice::NoError)
             return true;

@@ -19,6 +19,15 @@ bool Exists(const QByteArray& path)
     return lstat(path.constData(), &status) == 0;
 }
 
+bool WriteBytes(const QByteArray& path, const QByteArray& bytes)
+{
+    const int descriptor = open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    if (descriptor < 0)
+        return false;
+    const bool written = write(descriptor, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return close(descriptor) == 0 && written;
+}
+
 const QByteArray Latin1Name = "caf\xe9";
 const QByteArray Latin1Folder = "dossier \xe9t\xe9";
 const QByteArray ShiftJisName = "\x83\x65\x83\x58\x83\x67"; // "テスト"
@@ -108,6 +117,25 @@ void TestCliBytes::previewAndRename()
     QCOMPARE(relative.Err, QByteArray());
     QCOMPARE(relative.Out, other + '\t' + folderPath + '/' + name + "2_002.jpg\n");
     QVERIFY(Exists(folderPath + '/' + name + "2_002.jpg"));
+
+    // The first rename's log, kept under a name of the same bytes, puts the item back.
+    const QByteArray log = folderPath + "/log " + name + ".txt";
+    QVERIFY(WriteBytes(log, rename.Out));
+    const TByteRun undo = RunCliBytes(m_root, {"undo", log, "--yes"});
+    QCOMPARE(undo.Err, QByteArray());
+    QCOMPARE(undo.ExitCode, 0);
+    QVERIFY(Exists(item));
+    QVERIFY(!Exists(target));
+
+    // A project of such a name is saved under that name, its counter advanced.
+    const QByteArray project = folderPath + '/' + name + ".tvx";
+    QVERIFY(QFile::copy(QFile::decodeName(m_project), QStringLiteral("copy.tvx").prepend(m_dir->path() + u'/')));
+    QCOMPARE(::rename(QFile::encodeName(m_dir->path() + QStringLiteral("/copy.tvx")).constData(), project.constData()),
+             0);
+    const TByteRun saved = RunCliBytes(m_root, {"rename", project, "keep", item, "--yes", "--save"});
+    QCOMPARE(saved.Err, QByteArray());
+    const QByteArray listed = RunCliBytes(m_root, {"list", project}).Out;
+    QVERIFY2(listed.contains("\nV\t1\t5\tn\t3\n"), listed.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCliBytes)
