@@ -91,7 +91,11 @@ QString EscapeField(const QVariant& value)
 {
     if (value.isNull())
         return {};
-    const QString plain = value.toString();
+    return EscapeField(value.toString());
+}
+
+QString EscapeField(const QString& plain)
+{
     // Most fields hold nothing to escape; a renaming batch prints thousands of them.
     if (std::none_of(plain.cbegin(), plain.cend(),
                      [](QChar c) { return c == u'\\' || c == u'\t' || c == u'\r' || c == u'\n'; }))
@@ -126,6 +130,18 @@ QString Record(const QVariantList& fields)
             record += u'\t';
         record += EscapeField(fields[i]);
     }
+    return record += u'\n';
+}
+
+QString Record(const QString& first, const QString& second)
+{
+    const QString firstField = EscapeField(first);
+    const QString secondField = EscapeField(second);
+    QString record;
+    record.reserve(firstField.size() + secondField.size() + 2);
+    record += firstField;
+    record += u'\t';
+    record += secondField;
     return record += u'\n';
 }
 

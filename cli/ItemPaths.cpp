@@ -22,6 +22,10 @@ QString RenameRefusal(const QString& argument)
         return QStringLiteral("an empty path names no item to rename");
     // Trailing slashes name the same item: "dir/./" ends in "." as "dir/." does.
     const PathSyntax& syntax = PathSyntax::Native();
+    // A last component "." or ".." ends the argument in a dot or a separator; nearly no
+    // argument does, and the rest need not be split.
+    if (argument.back() != u'.' && !syntax.FolderSeparators.contains(argument.back()))
+        return {};
     QString path = argument;
     while (path.size() > 1 && syntax.FolderSeparators.contains(path.back()))
         path.chop(1);

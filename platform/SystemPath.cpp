@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 #ifdef _WIN32
 #include <QCoreApplication>
@@ -91,9 +92,46 @@ bool IsValidUtf8(const QByteArray& bytes)
     return true;
 }
 
+// Each of the four 16-bit units of the word that is a surrogate (top five bits 11011) becomes
+// a zero unit; the rest do not.
+constexpr quint64 SurrogateMask = 0xF800F800F800F800;
+constexpr quint64 SurrogateBits = 0xD800D800D800D800;
+
+// Whether any 16-bit unit of the word is zero (the classic test: only a zero unit borrows
+// into its own top bit).
+bool HasZeroUnit(quint64 word)
+{
+    return ((word - 0x0001000100010001) & ~word & 0x8000800080008000) != 0;
+}
+
+// Asked of every path on its way to the system, thousands in a batch: four units at a time.
 bool HasSurrogates(const QString& text)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+    const QChar* units = text.constData();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 word;
+        std::memcpy(&word, units + i, sizeof word);
+        if (HasZeroUnit((word & SurrogateMask) ^ SurrogateBits))
+            return true;
+    }
+    return std::any_of(units + i, units + size, [](QChar c) { return c.isSurrogate(); });
+}
+
+// Plain ASCII is valid UTF-8 as it stands; eight bytes are asked at a time.
+bool IsAscii(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (word & 0x8080808080808080)
+            return false;
+    }
+    return std::none_of(data + i, data + size, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 } // namespace
@@ -104,6 +142,8 @@ QString FromNative(const QByteArray& bytes)
 {
     // Nearly every path is valid UTF-8: decoding it at once is what the command's thousands of
     // paths need.
+    if (IsAscii(bytes))
+        return QString::fromLatin1(bytes);
     if (IsValidUtf8(bytes))
         return QString::fromUtf8(bytes);
     QString text;
@@ -175,8 +215,9 @@ QString CurrentFolder()
 QStringList Arguments(int argc, const char* const* argv)
 {
     QStringList arguments;
+    arguments.reserve(argc);
     for (int i = 0; i < argc; ++i)
-        arguments << FromNative(QByteArray(argv[i]));
+        arguments << FromNative(QByteArray::fromRawData(argv[i], qstrlen(argv[i])));
     return arguments;
 }
 
