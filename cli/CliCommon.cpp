@@ -97,8 +97,9 @@ QString EscapeField(const QVariant& value)
 QString EscapeField(const QString& plain)
 {
     // Most fields hold nothing to escape; a renaming batch prints thousands of them.
+    // Tab, LF and CR all lie at or below CR: one comparison passes nearly every character.
     if (std::none_of(plain.cbegin(), plain.cend(),
-                     [](QChar c) { return c == u'\\' || c == u'\t' || c == u'\r' || c == u'\n'; }))
+                     [](QChar c) { return c == u'\\' || (c <= u'\r' && (c == u'\t' || c == u'\r' || c == u'\n')); }))
         return plain;
     QString text;
     for (const QChar c : plain) {

@@ -7,8 +7,37 @@
 
 namespace Cli {
 
+namespace {
+
+#ifndef _WIN32
+// An absolute path that cleaning would leave as it is: no empty, "." or ".." component and no
+// slash at the end. Most arguments are such (a shell's glob of an absolute folder), and
+// cleaning each would cost more than the rest of the path's way to its new name.
+bool IsCleanAbsolute(const QString& path)
+{
+    if (!path.startsWith(u'/') || path.size() == 1 || path.endsWith(u'/'))
+        return false;
+    qsizetype componentStart = 1;
+    for (qsizetype i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != u'/')
+            continue;
+        const QStringView component = QStringView(path).sliced(componentStart, i - componentStart);
+        if (component.isEmpty() || component == u"." || component == u"..")
+            return false;
+        componentStart = i + 1;
+    }
+    return true;
+}
+#endif
+
+} // namespace
+
 QString ItemPath(const QString& argument)
 {
+#ifndef _WIN32
+    if (IsCleanAbsolute(argument))
+        return argument;
+#endif
     // The command never changes its working folder.
     static const QDir workingFolder(SystemPath::CurrentFolder());
     // The system's own separator, the one the new names are built with: on Windows one path

@@ -104,19 +104,35 @@ bool HasZeroUnit(quint64 word)
     return ((word - 0x0001000100010001) & ~word & 0x8000800080008000) != 0;
 }
 
-// Asked of every path on its way to the system, thousands in a batch: four units at a time.
-bool HasSurrogates(const QString& text)
+enum class TUnits
+{
+    Ascii,
+    NoSurrogates,
+    Surrogates,
+};
+
+// What the path's units hold, four at a time: asked of every path on its way to the system,
+// thousands in a batch.
+TUnits ClassifyUnits(const QString& text)
 {
     const QChar* units = text.constData();
     const qsizetype size = text.size();
+    // The bits of every unit seen, for the bits above ASCII.
+    quint64 seen = 0;
     qsizetype i = 0;
     for (; i + 4 <= size; i += 4) {
         quint64 word;
         std::memcpy(&word, units + i, sizeof word);
         if (HasZeroUnit((word & SurrogateMask) ^ SurrogateBits))
-            return true;
+            return TUnits::Surrogates;
+        seen |= word;
     }
-    return std::any_of(units + i, units + size, [](QChar c) { return c.isSurrogate(); });
+    for (; i < size; ++i) {
+        if (units[i].isSurrogate())
+            return TUnits::Surrogates;
+        seen |= units[i].unicode();
+    }
+    return (seen & 0xFF80FF80FF80FF80) != 0 ? TUnits::NoSurrogates : TUnits::Ascii;
 }
 
 // Plain ASCII is valid UTF-8 as it stands; eight bytes are asked at a time.
@@ -164,9 +180,16 @@ QString FromNative(const QByteArray& bytes)
 
 QByteArray ToNative(const QString& path)
 {
-    // Without escaped bytes and surrogate pairs the path is plain UTF-8.
-    if (!HasSurrogates(path))
+    switch (ClassifyUnits(path)) {
+    case TUnits::Ascii:
+        // The same bytes as in UTF-8; Qt narrows them with less work than it encodes.
+        return path.toLatin1();
+    case TUnits::NoSurrogates:
+        // Without escaped bytes and surrogate pairs the path is plain UTF-8.
         return path.toUtf8();
+    case TUnits::Surrogates:
+        break;
+    }
     QByteArray bytes;
     bytes.reserve(path.size());
     for (qsizetype i = 0; i < path.size(); ++i) {
