@@ -120,17 +120,21 @@ template<typename Rename> void RenameFreshFolders(benchmark::State& state, Renam
         state.counters["child_cpu_ms"] = childCpuSeconds * 1000 / state.iterations();
 }
 
+// The no-replace renames alone, with nothing around them.
+bool RenameEveryFile(const TFolder& folder)
+{
+    for (int i = 0; i < FileCount; ++i) {
+        if (syscall(SYS_renameat2, AT_FDCWD, folder.OldPaths[i].c_str(), AT_FDCWD, folder.NewPaths[i].c_str(),
+                    1 /* RENAME_NOREPLACE */)
+            != 0)
+            return false;
+    }
+    return true;
+}
+
 void BM_PlainRenameat2Loop(benchmark::State& state)
 {
-    RenameFreshFolders(state, [](const TFolder& folder) {
-        for (int i = 0; i < FileCount; ++i) {
-            if (syscall(SYS_renameat2, AT_FDCWD, folder.OldPaths[i].c_str(), AT_FDCWD, folder.NewPaths[i].c_str(),
-                        1 /* RENAME_NOREPLACE */)
-                != 0)
-                return false;
-        }
-        return true;
-    });
+    RenameFreshFolders(state, RenameEveryFile);
 }
 
 // The floor of a tool that, like tarvolin-cli, looks whether each new name is free before it
@@ -143,13 +147,7 @@ void BM_StatThenRenameat2Loop(benchmark::State& state)
             if (stat(folder.NewPaths[i].c_str(), &status) == 0)
                 return false;
         }
-        for (int i = 0; i < FileCount; ++i) {
-            if (syscall(SYS_renameat2, AT_FDCWD, folder.OldPaths[i].c_str(), AT_FDCWD, folder.NewPaths[i].c_str(),
-                        1 /* RENAME_NOREPLACE */)
-                != 0)
-                return false;
-        }
-        return true;
+        return RenameEveryFile(folder);
     });
 }
 
