@@ -11,8 +11,8 @@ namespace {
 
 #ifndef _WIN32
 // An absolute path that cleaning would leave as it is: no empty, "." or ".." component and no
-// slash at the end. Most arguments are such (a shell's glob of an absolute folder), and
-// cleaning each would cost more than the rest of the path's way to its new name.
+// slash at the end. Most arguments are such (a shell's glob of an absolute folder), and a
+// batch of thousands need not build each of them anew to find that out.
 bool IsCleanAbsolute(const QString& path)
 {
     if (!path.startsWith(u'/') || path.size() == 1 || path.endsWith(u'/'))
