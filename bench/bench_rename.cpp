@@ -1,6 +1,7 @@
 // Renaming 10,000 files in one folder: tarvolin-cli against a bare loop of the same
-// no-replace renames (the floor on this machine) and against the perl rename tool; and the
-// batch engine alone, in process, as a drop of 10,000 files on the window runs it.
+// no-replace renames (the floor on this machine), against that loop after one stat per new
+// name (the floor of a tool that looks first) and against the perl rename tool; and the batch
+// engine alone, in process, as a drop of 10,000 files on the window runs it.
 #include "BatchRename.h"
 #include "UnitData.h"
 
@@ -15,6 +16,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,16 +120,34 @@ template<typename Rename> void RenameFreshFolders(benchmark::State& state, Renam
         state.counters["child_cpu_ms"] = childCpuSeconds * 1000 / state.iterations();
 }
 
+// The no-replace renames alone, with nothing around them.
+bool RenameEveryFile(const TFolder& folder)
+{
+    for (int i = 0; i < FileCount; ++i) {
+        if (syscall(SYS_renameat2, AT_FDCWD, folder.OldPaths[i].c_str(), AT_FDCWD, folder.NewPaths[i].c_str(),
+                    1 /* RENAME_NOREPLACE */)
+            != 0)
+            return false;
+    }
+    return true;
+}
+
 void BM_PlainRenameat2Loop(benchmark::State& state)
 {
+    RenameFreshFolders(state, RenameEveryFile);
+}
+
+// The floor of a tool that, like tarvolin-cli, looks whether each new name is free before it
+// renames anything: one stat of the new path per file, then the same renames.
+void BM_StatThenRenameat2Loop(benchmark::State& state)
+{
     RenameFreshFolders(state, [](const TFolder& folder) {
+        struct stat status;
         for (int i = 0; i < FileCount; ++i) {
-            if (syscall(SYS_renameat2, AT_FDCWD, folder.OldPaths[i].c_str(), AT_FDCWD, folder.NewPaths[i].c_str(),
-                        1 /* RENAME_NOREPLACE */)
-                != 0)
+            if (stat(folder.NewPaths[i].c_str(), &status) == 0)
                 return false;
         }
-        return true;
+        return RenameEveryFile(folder);
     });
 }
 
@@ -174,6 +194,7 @@ void BM_PerlRename(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PlainRenameat2Loop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StatThenRenameat2Loop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_TarvolinCliRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_BatchEngineInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PerlRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

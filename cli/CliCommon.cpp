@@ -91,10 +91,15 @@ QString EscapeField(const QVariant& value)
 {
     if (value.isNull())
         return {};
-    const QString plain = value.toString();
+    return EscapeField(value.toString());
+}
+
+QString EscapeField(const QString& plain)
+{
     // Most fields hold nothing to escape; a renaming batch prints thousands of them.
+    // Tab, LF and CR all lie at or below CR: one comparison passes nearly every character.
     if (std::none_of(plain.cbegin(), plain.cend(),
-                     [](QChar c) { return c == u'\\' || c == u'\t' || c == u'\r' || c == u'\n'; }))
+                     [](QChar c) { return c == u'\\' || (c <= u'\r' && (c == u'\t' || c == u'\r' || c == u'\n')); }))
         return plain;
     QString text;
     for (const QChar c : plain) {
@@ -126,6 +131,18 @@ QString Record(const QVariantList& fields)
             record += u'\t';
         record += EscapeField(fields[i]);
     }
+    return record += u'\n';
+}
+
+QString Record(const QString& first, const QString& second)
+{
+    const QString firstField = EscapeField(first);
+    const QString secondField = EscapeField(second);
+    QString record;
+    record.reserve(firstField.size() + secondField.size() + 2);
+    record += firstField;
+    record += u'\t';
+    record += secondField;
     return record += u'\n';
 }
 

@@ -23,8 +23,11 @@ void PrintError(const QString& text);
 
 // A field of a tab-separated record: backslash, tab, CR and LF are escaped, NULL is empty.
 QString EscapeField(const QVariant& value);
+QString EscapeField(const QString& text);
 // The fields escaped, joined by tabs, ended by LF.
 QString Record(const QVariantList& fields);
+// The same for the two paths of a rename line, built in one piece: a batch prints thousands.
+QString Record(const QString& first, const QString& second);
 
 struct TOptions
 {

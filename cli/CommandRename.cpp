@@ -76,7 +76,7 @@ int RunRename(const QStringList& arguments)
         // A dry run meets what the move itself would refuse before it is tried.
         const QString reason = dryRun ? SafeRename::NameLengthRefusal(item.Target) : item.Reason;
         if (item.Moved || (dryRun && reason.isEmpty())) {
-            Cli::Write(stdout, Cli::Record({item.Source, item.Target}));
+            Cli::Write(stdout, Cli::Record(item.Source, item.Target));
         } else {
             allRenamed = false;
             Cli::PrintError(item.Source + QStringLiteral(": ") + reason);

@@ -167,7 +167,7 @@ int RunUndo(const QStringList& arguments)
     for (auto line = lines.Lines.rbegin(); line != lines.Lines.rend(); ++line) {
         const QString reason = MoveBack(*line, dryRun, dryRunState);
         if (reason.isEmpty()) {
-            Cli::Write(stdout, Cli::Record({line->NewPath, line->OldPath}));
+            Cli::Write(stdout, Cli::Record(line->NewPath, line->OldPath));
         } else {
             allRestored = false;
             Cli::PrintError(line->NewPath + QStringLiteral(": not moved back to ") + line->OldPath

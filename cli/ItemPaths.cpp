@@ -7,8 +7,37 @@
 
 namespace Cli {
 
+namespace {
+
+#ifndef _WIN32
+// An absolute path that cleaning would leave as it is: no empty, "." or ".." component and no
+// slash at the end. Most arguments are such (a shell's glob of an absolute folder), and a
+// batch of thousands need not build each of them anew to find that out.
+bool IsCleanAbsolute(const QString& path)
+{
+    if (!path.startsWith(u'/') || path.size() == 1 || path.endsWith(u'/'))
+        return false;
+    qsizetype componentStart = 1;
+    for (qsizetype i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != u'/')
+            continue;
+        const QStringView component = QStringView(path).sliced(componentStart, i - componentStart);
+        if (component.isEmpty() || component == u"." || component == u"..")
+            return false;
+        componentStart = i + 1;
+    }
+    return true;
+}
+#endif
+
+} // namespace
+
 QString ItemPath(const QString& argument)
 {
+#ifndef _WIN32
+    if (IsCleanAbsolute(argument))
+        return argument;
+#endif
     // The command never changes its working folder.
     static const QDir workingFolder(SystemPath::CurrentFolder());
     // The system's own separator, the one the new names are built with: on Windows one path
@@ -22,6 +51,10 @@ QString RenameRefusal(const QString& argument)
         return QStringLiteral("an empty path names no item to rename");
     // Trailing slashes name the same item: "dir/./" ends in "." as "dir/." does.
     const PathSyntax& syntax = PathSyntax::Native();
+    // A last component "." or ".." ends the argument in a dot or a separator; nearly no
+    // argument does, and the rest need not be split.
+    if (argument.back() != u'.' && !syntax.FolderSeparators.contains(argument.back()))
+        return {};
     QString path = argument;
     while (path.size() > 1 && syntax.FolderSeparators.contains(path.back()))
         path.chop(1);

@@ -72,19 +72,25 @@ QString Name(const QString& path, const PathSyntax& syntax)
 
 QString Extension(const QString& path, const PathSyntax& syntax)
 {
-    for (int i = path.size() - 1; i >= 0; --i) {
+    const qsizetype size = ExtensionSize(path, syntax);
+    return size == 0 ? QString() : path.right(size);
+}
+
+qsizetype ExtensionSize(QStringView path, const PathSyntax& syntax)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
         if (path[i] == u'.')
-            return path.mid(i);
+            return path.size() - i;
         if (IsFolderSeparator(syntax, path[i]))
             break;
     }
-    return {};
+    return 0;
 }
 
 QString NameWithoutExtension(const QString& path, const PathSyntax& syntax)
 {
     const QString name = Name(path, syntax);
-    return name.left(name.size() - Extension(name, syntax).size());
+    return name.left(name.size() - ExtensionSize(name, syntax));
 }
 
 QString ParentPath(const QString& path, const PathSyntax& syntax)

@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 #ifdef _WIN32
 #include <QCoreApplication>
@@ -91,9 +92,62 @@ bool IsValidUtf8(const QByteArray& bytes)
     return true;
 }
 
-bool HasSurrogates(const QString& text)
+// Each of the four 16-bit units of the word that is a surrogate (top five bits 11011) becomes
+// a zero unit; the rest do not.
+constexpr quint64 SurrogateMask = 0xF800F800F800F800;
+constexpr quint64 SurrogateBits = 0xD800D800D800D800;
+
+// Whether any 16-bit unit of the word is zero (the classic test: only a zero unit borrows
+// into its own top bit).
+bool HasZeroUnit(quint64 word)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+    return ((word - 0x0001000100010001) & ~word & 0x8000800080008000) != 0;
+}
+
+enum class TUnits
+{
+    Ascii,
+    NoSurrogates,
+    Surrogates,
+};
+
+// What the path's units hold, four at a time: asked of every path on its way to the system,
+// thousands in a batch.
+TUnits ClassifyUnits(const QString& text)
+{
+    const QChar* units = text.constData();
+    const qsizetype size = text.size();
+    // The bits of every unit seen, for the bits above ASCII.
+    quint64 seen = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 word;
+        std::memcpy(&word, units + i, sizeof word);
+        if (HasZeroUnit((word & SurrogateMask) ^ SurrogateBits))
+            return TUnits::Surrogates;
+        seen |= word;
+    }
+    for (; i < size; ++i) {
+        if (units[i].isSurrogate())
+            return TUnits::Surrogates;
+        seen |= units[i].unicode();
+    }
+    return (seen & 0xFF80FF80FF80FF80) != 0 ? TUnits::NoSurrogates : TUnits::Ascii;
+}
+
+// Plain ASCII is valid UTF-8 as it stands; eight bytes are asked at a time.
+bool IsAscii(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (word & 0x8080808080808080)
+            return false;
+    }
+    return std::none_of(data + i, data + size, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 } // namespace
@@ -104,6 +158,8 @@ QString FromNative(const QByteArray& bytes)
 {
     // Nearly every path is valid UTF-8: decoding it at once is what the command's thousands of
     // paths need.
+    if (IsAscii(bytes))
+        return QString::fromLatin1(bytes);
     if (IsValidUtf8(bytes))
         return QString::fromUtf8(bytes);
     QString text;
@@ -124,9 +180,16 @@ QString FromNative(const QByteArray& bytes)
 
 QByteArray ToNative(const QString& path)
 {
-    // Without escaped bytes and surrogate pairs the path is plain UTF-8.
-    if (!HasSurrogates(path))
+    switch (ClassifyUnits(path)) {
+    case TUnits::Ascii:
+        // The same bytes as in UTF-8; Qt narrows them with less work than it encodes.
+        return path.toLatin1();
+    case TUnits::NoSurrogates:
+        // Without escaped bytes and surrogate pairs the path is plain UTF-8.
         return path.toUtf8();
+    case TUnits::Surrogates:
+        break;
+    }
     QByteArray bytes;
     bytes.reserve(path.size());
     for (qsizetype i = 0; i < path.size(); ++i) {
@@ -175,8 +238,9 @@ QString CurrentFolder()
 QStringList Arguments(int argc, const char* const* argv)
 {
     QStringList arguments;
+    arguments.reserve(argc);
     for (int i = 0; i < argc; ++i)
-        arguments << FromNative(QByteArray(argv[i]));
+        arguments << FromNative(QByteArray::fromRawData(argv[i], qstrlen(argv[i])));
     return arguments;
 }
 

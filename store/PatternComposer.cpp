@@ -43,8 +43,8 @@ QString TPatternComposer::Compose(const QString& sourcePath, quint32 step) const
     // The source's name is split once for all its pieces; a name holds no folder separator, so
     // its extension is the path's.
     const QString sourceName = PathPieces::Name(sourcePath);
-    const QString extension = PathPieces::Extension(sourceName);
-    const QStringView baseName = QStringView(sourceName).chopped(extension.size());
+    const qsizetype extensionSize = PathPieces::ExtensionSize(sourceName);
+    const QStringView baseName = QStringView(sourceName).chopped(extensionSize);
     QString name;
     name.reserve(m_textSize + sourceName.size() + 16);
     for (const TPiece& piece : m_pieces) {
@@ -63,5 +63,5 @@ QString TPatternComposer::Compose(const QString& sourcePath, quint32 step) const
             break;
         }
     }
-    return name += extension;
+    return name += QStringView(sourceName).right(extensionSize);
 }
