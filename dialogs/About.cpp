@@ -46,12 +46,19 @@ protected:
             const qreal scale = qMin(width() / picture.width(), height() / picture.height());
             const QSizeF drawn = picture * scale;
             const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
+            // Drawn anew only when its size in pixels changes, not on every paint.
             const qreal ratio = devicePixelRatioF();
-            QImage logo = TImageCatalogue::LogoImage((drawn * ratio).toSize());
-            logo.setDevicePixelRatio(ratio);
-            painter.drawImage(target, logo);
+            const QSize pixels = (drawn * ratio).toSize();
+            if (FLogo.size() != pixels) {
+                FLogo = TImageCatalogue::LogoImage(pixels);
+                FLogo.setDevicePixelRatio(ratio);
+            }
+            painter.drawImage(target, FLogo);
         });
     }
+
+private:
+    QImage FLogo;
 };
 
 } // namespace

@@ -265,12 +265,13 @@ QString FromLocalFileUrl(const QUrl& url)
     // drive letter away ("file:///C:/a" is "C:/a"). The path is given in Windows' own form, as
     // the system hands a dropped file over and as the confirmation shows its folder.
     return QDir::toNativeSeparators(url.toLocalFile());
-#endif
+#else
     // QUrl keeps a percent-encoded byte encoded when it is not part of valid UTF-8; its fully
     // decoded forms would turn it into U+FFFD.
     const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     const QString host = url.host();
     return host.isEmpty() ? FromNative(path) : QStringLiteral("//") + host + FromNative(path);
+#endif
 }
 
 } // namespace SystemPath

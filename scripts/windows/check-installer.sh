@@ -8,8 +8,8 @@ source "$(dirname "$0")/common.sh"
 
 linux_cli="${TARVOLIN_LINUX_BUILD_DIR:-$root/build}/cli/tarvolin-cli"
 project="$root/fuzz/corpus/load_project/sample-stored.tvx"
-setup="$(find "$build/package" -maxdepth 1 -name 'tarvolin-*-setup.exe' | head -n 1)"
-if [ -z "$setup" ]; then
+setup="$(package_folder)-setup.exe"
+if [ ! -f "$setup" ]; then
     echo "check-installer.sh: no installer in $build/package; run scripts/windows/package.sh" >&2
     exit 1
 fi
@@ -45,7 +45,7 @@ check "setup.exe /S installs the two programs" \
     "$([ -f "$folder/tarvolin.exe" ] && [ -f "$folder/tarvolin-cli.exe" ] && echo yes || echo no)" yes
 check "the installed files are the staged ones and the uninstaller" \
     "$(cd "$folder" && find . -type f | sort | md5sum)" \
-    "$( (cd "$(find "$build/package" -maxdepth 1 -type d -name 'tarvolin-*' | head -n 1)" && find . -type f; echo ./uninstall.exe) | sort | md5sum)"
+    "$( (cd "$(package_folder)" && find . -type f; echo ./uninstall.exe) | sort | md5sum)"
 # Subsystem 2 is a window program: Windows opens no console window beside it; 3 is a console one.
 check "tarvolin.exe is a window program, tarvolin-cli.exe a console one" \
     "$(for program in tarvolin tarvolin-cli; do

@@ -21,7 +21,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 source "$root/scripts/wait-window.sh"
 
-program="$build/package/tarvolin-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")/tarvolin.exe"
+program="$(package_folder)/tarvolin.exe"
 if [ ! -f "$program" ]; then
     echo "drop-e2e.sh: no packaged program at $program; run scripts/windows/package.sh" >&2
     exit 1
@@ -75,14 +75,25 @@ if ! wait_window '^project.tvx - Tarvolin$' 100 >/dev/null; then
     exit 1
 fi
 echo "drop-e2e.sh: a project dropped under wine is open"
+sleep 1
 
 # The second pattern is the second item of the pattern list (items are 41 pixels high below
 # menu, tool bar and header).
-drag 885 100 150 149
-if ! wait_window '^確認$' 100 >/dev/null; then
-    echo "drop-e2e.sh: the photo's drop asked no confirmation" >&2
+# Wine lets about one X drop in three go by without handing it over (seen here, with the
+# same steps each time); nothing changes then, so the drag is tried up to three times.
+confirmed=""
+for attempt in 1 2 3; do
+    drag 885 100 150 149
+    if wait_window '^確認$' 100 >/dev/null 2>&1; then
+        confirmed="$attempt"
+        break
+    fi
+done
+if [ -z "$confirmed" ]; then
+    echo "drop-e2e.sh: the photo's drop asked no confirmation in three drags" >&2
     exit 1
 fi
+[ "$confirmed" = 1 ] || echo "drop-e2e.sh: wine took the photo's drop at drag $confirmed"
 sleep 1
 if [ "${1:-}" = "--screenshot" ]; then
     import -window root -crop 665x470+0+0 "$root/docs/windows-drop-confirmation.png"

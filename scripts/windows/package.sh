@@ -6,14 +6,14 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 bash "$root/scripts/setup.sh" --windows
-version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+version="$(package_version)"
 programs=("$build/app/tarvolin.exe" "$build/cli/tarvolin-cli.exe")
 for program in "${programs[@]}"; do
     [ -f "$program" ] || { echo "package.sh: $program is missing; run scripts/windows/build.sh" >&2; exit 1; }
 done
 
 output="$build/package"
-stage="$output/tarvolin-$version"
+stage="$(package_folder)"
 # Nothing of an earlier version's package stays beside this one's.
 rm -rf "$output"
 mkdir -p "$stage/platforms" "$stage/sqldrivers" "$stage/styles" "$stage/translations"

@@ -18,7 +18,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$main_picture" "$editor_picture"
 fi
 
-program_folder="$(find "$build/package" -maxdepth 1 -type d -name 'tarvolin-*' | head -n 1)"
+program_folder="$(package_folder)"
 if [ ! -x "$program_folder/tarvolin.exe" ]; then
     echo "screenshot.sh: no packaged program in $build/package; run scripts/windows/package.sh" >&2
     exit 1
