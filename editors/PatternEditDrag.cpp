@@ -1,3 +1,4 @@
+// One of TFormPatternEdit's files, split from UnitPatternEdit.cpp by job (they call each other).
 // What the pattern editor takes by drag and drop: a part moved within the part list, a
 // template inserted from the template list, and a variable of the main window linked to the
 // part it is dropped on. Nothing is dropped on the template list, and a drag held over the

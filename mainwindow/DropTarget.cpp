@@ -1,16 +1,15 @@
 #include "DropTarget.h"
 
 #include "ErrorReport.h"
-#include "ItemList.h"
 #include "ListDrag.h"
 #include "SystemPath.h"
 #include "UnitData.h"
-#include "UnitMain.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QWidget>
 
 namespace {
 
@@ -43,11 +42,11 @@ void ReportCopy(QDropEvent* event)
 
 } // namespace
 
-TDropTarget::TDropTarget(TFormMain* AForm)
-    : QObject(AForm)
-    , FForm(AForm)
+TDropTarget::TDropTarget(QWidget* window, IDropSite* site)
+    : QObject(window)
+    , FSite(site)
 {
-    Watch(AForm);
+    Watch(window);
 }
 
 void TDropTarget::Watch(QWidget* widget)
@@ -87,7 +86,7 @@ bool TDropTarget::Filter(QObject* watched, QEvent* event)
     }
     case QEvent::DragMove: {
         auto* move = static_cast<QDragMoveEvent*>(event);
-        FForm->SetControlListIndex(static_cast<QWidget*>(watched)->mapToGlobal(move->position().toPoint()));
+        FSite->DragMovedTo(static_cast<QWidget*>(watched)->mapToGlobal(move->position().toPoint()));
         // A source without copy keeps its own action here, or it would never drop.
         move->setDropAction(Qt::CopyAction);
         move->accept();
@@ -103,7 +102,7 @@ bool TDropTarget::Filter(QObject* watched, QEvent* event)
         // The effect is told once the rename or open has run, also when it failed.
         RunReportingErrors([&] {
             if (dragging)
-                FForm->FileDrop();
+                FSite->ItemsDropped();
         });
         ReportCopy(drop);
         return true;
@@ -116,7 +115,5 @@ bool TDropTarget::Filter(QObject* watched, QEvent* event)
 void TDropTarget::StopDragging()
 {
     FDragging = false;
-    // The samples drop the count of further items they showed during the drag.
-    if (FForm->ControlListPatterns)
-        FForm->ControlListPatterns->viewport()->update();
+    FSite->DragEnded();
 }

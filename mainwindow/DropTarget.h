@@ -3,8 +3,22 @@
 #include <QObject>
 #include <QStringList>
 
+class QPoint;
 class QWidget;
-class TFormMain;
+
+// What the drop target asks of the window it serves. The main window is the only one; the
+// target knows it through this, so it needs none of the window's own members.
+class IDropSite
+{
+public:
+    virtual ~IDropSite() = default;
+    // Marks what lies under a screen point while items are dragged over the window.
+    virtual void DragMovedTo(const QPoint& screenPos) = 0;
+    // The drag ended (left or dropped): samples drop what they showed for the drag.
+    virtual void DragEnded() = 0;
+    // A drop of the current Items() completed.
+    virtual void ItemsDropped() = 0;
+};
 
 // Makes the main window and its children one target for items dragged in from the desktop.
 // The local files of a drag are its items; the first becomes the store's SourceFileName as
@@ -17,7 +31,8 @@ class TDropTarget : public QObject
     Q_OBJECT
 
 public:
-    explicit TDropTarget(TFormMain* AForm);
+    // window is watched and owns the target; site is told of the drag's moves and the drop.
+    TDropTarget(QWidget* window, IDropSite* site);
 
     // Drag events reach the nearest widget that accepts drops: each such child is watched too.
     void Watch(QWidget* widget);
@@ -33,7 +48,7 @@ private:
     bool Filter(QObject* watched, QEvent* event);
     void StopDragging();
 
-    TFormMain* FForm;
+    IDropSite* FSite;
     bool FDragging = false;
     QStringList FItems;
 };

@@ -1,5 +1,6 @@
 // Items dragged in from the desktop: marking the pattern under the pointer, scrolling the
-// list, and the rename or open on release.
+// list, and the rename or open on release. One of TFormMain's files (with UnitMain.cpp,
+// MainListDrag.cpp...): one class split by job, so its files call each other.
 #include "BatchConfirmDialog.h"
 #include "BatchProgressDialog.h"
 #include "BatchRename.h"
@@ -114,4 +115,11 @@ void TFormMain::AfterStepMoves(const TStepOutcome& outcome)
     const QString report = GetStepReportText(outcome.Moves, outcome.Numbered);
     if (!report.isEmpty())
         ShowInformation(this, report);
+}
+
+void TFormMain::DragEnded()
+{
+    // The samples drop the count of further items they showed during the drag.
+    if (ControlListPatterns)
+        ControlListPatterns->viewport()->update();
 }

@@ -65,7 +65,7 @@ TFormMain::TFormMain(QWidget* parent)
     , FRecentListPath(RecentDocuments::DefaultListPath())
 {
     // Nothing here may touch the store: it is created after the window.
-    DropTarget = new TDropTarget(this);
+    DropTarget = new TDropTarget(this, this);
     UndoStack = new QUndoStack(this);
     ResetDrag();
     StartFlag = true;

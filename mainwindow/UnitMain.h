@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DropTarget.h"
 #include "FileDialogs.h"
 #include "ListDrag.h"
 
@@ -19,7 +20,6 @@ class QUndoStack;
 class TDataBase;
 class TItemList;
 class TListQuery;
-class TDropTarget;
 struct TDropStep;
 struct TStepOutcome;
 
@@ -28,7 +28,7 @@ struct TStepOutcome;
 // data of its own; the lists show the store's standing lists. It is created before the store
 // and reads the store only from its first showing on. Its drag state (DropIndex, DragTarget...)
 // serves the reorder drags of its lists and the drops from the desktop alike.
-class TFormMain : public QMainWindow, public TListDragState
+class TFormMain : public QMainWindow, public TListDragState, private IDropSite
 {
     Q_OBJECT
 
@@ -45,6 +45,11 @@ public:
     void SetControlListIndex(const QPoint& pt);
     // Handles a completed drop from the desktop: opens a project file, else renames.
     void FileDrop();
+    // What the drop target tells the window.
+    void DragMovedTo(const QPoint& screenPos) override { SetControlListIndex(screenPos); }
+    void DragEnded() override;
+    void ItemsDropped() override { FileDrop(); }
+
     // The sample a pattern's item shows: the name the dragged item would get, and while
     // several are dragged, how many more come with it.
     QString PatternSampleForDrawing(int rId) const;

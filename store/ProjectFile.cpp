@@ -1,4 +1,5 @@
-// Saving the store to a project file and loading it back.
+// Saving the store to a project file and loading it back. These are TDataBase's own members,
+// kept apart from UnitData.cpp by their job; the two files are one class, so they call each other.
 #include "ProjectFile.h"
 
 #include "Clock.h"

@@ -1,7 +1,7 @@
 #include "ItemList.h"
 
 #include "ErrorReport.h"
-#include "ListDrag.h"
+#include "ListDragData.h"
 
 #include <QCoreApplication>
 #include <QDrag>

@@ -1,37 +1,14 @@
 #pragma once
 
-#include <QPoint>
-#include <QString>
-#include <QtGlobal>
+#include "ListDragData.h"
 
-class QMimeData;
+#include <QPoint>
+
 class TItemList;
 
-// Drags of items between the program's own lists. The drag data names the list the drag
-// began in; a drop handler reads its source from there (a drag sent by a test, or one that
-// another process started, has no QDrag source to ask).
+// The drop position within a list; the drag's data and its source are in ListDragData.h, which
+// the list itself uses without knowing of the drag state below.
 namespace ListDrag {
-
-// The drag data's type: drags of this type never carry files.
-inline constexpr char MimeType[] = "application/x-tarvolin-list-item";
-
-// The distance the pointer must move before a drag starts, and between two scroll steps.
-inline constexpr int Threshold = 5;
-
-QMimeData* NewMimeData(const TItemList* list);
-
-// The list a drag came from, as far as its data tells.
-struct TSource
-{
-    // The list's object name ("ControlListVariable"); empty when the drag is not from one
-    // of this process's lists.
-    QString Name;
-    quintptr Key = 0;
-
-    bool IsList() const { return Key != 0; }
-    bool Is(const TItemList* list) const;
-};
-TSource SourceOf(const QMimeData* mime);
 
 // The first item, from index 0, whose rectangle (in the list's viewport coordinates)
 // contains point; -1 when none does. Left and top edges are inside, right and bottom not.

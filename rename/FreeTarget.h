@@ -1,10 +1,19 @@
 #pragma once
 
+#include "StoreErrors.h"
+
 #include <QString>
 #include <functional>
 
 // What the single rename and the batch share: checking a composed name, finding a free
 // target, and the move that takes the next free number when the target is taken meanwhile.
+
+// A composed name holds a character that no path may hold.
+class InvalidNameError : public StoreError
+{
+public:
+    using StoreError::StoreError;
+};
 
 // Throws InvalidNameError when the name holds a character that no path may hold.
 void CheckComposedName(const QString& name);

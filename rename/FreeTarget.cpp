@@ -1,6 +1,5 @@
 #include "FreeTarget.h"
 
-#include "DropRename.h"
 #include "PathPieces.h"
 #include "SafeRename.h"
 

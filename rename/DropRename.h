@@ -32,13 +32,6 @@ enum class TRenameMode
     DryRun,
 };
 
-// A composed name holds a character that no path may hold.
-class InvalidNameError : public StoreError
-{
-public:
-    using StoreError::StoreError;
-};
-
 // Renames the item after pattern rId. Composition errors and InvalidNameError end it before
 // the confirmation. Once confirmed, the counters stay advanced even if the move fails.
 TRenameResult RenameDropped(int rId, const TRenameConfirm& Confirm, TRenameMode mode = TRenameMode::Move);
