@@ -2,8 +2,9 @@
 
 #include "SystemPath.h"
 
+#include <QRandomGenerator>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,16 +58,104 @@ bool WriteAll(int handle, const QByteArray& bytes)
     return true;
 }
 
-// The permissions a file at target should have: those of the file that is there, else those a
-// new file gets.
-mode_t ModeFor(const QByteArray& target)
+// The folder part of a native path, with its slash; "./" for a bare name.
+QByteArray FolderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArrayLiteral("./") : path.left(slash + 1);
+}
+
+bool IsSymbolicLink(const QByteArray& path)
 {
     struct stat status;
-    if (stat(target.constData(), &status) == 0)
-        return status.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return lstat(path.constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// The path the kernel opened for handle: where a link led when it was opened.
+QByteArray OpenedPath(int handle)
+{
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(handle);
+    QByteArray path(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = readlink(link.constData(), path.data(), size_t(path.size()));
+    if (length <= 0 || length >= path.size())
+        return {};
+    path.truncate(length);
+    return path;
+}
+
+// A short name, so that a project whose own name is 255 bytes long, the most a name may be,
+// still has room for it beside it.
+QByteArray TemporaryName(const QByteArray& folder)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = folder + ".tvx";
+    for (int i = 0; i < 6; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
+}
+
+// A new file of the folder, open for writing: an unnamed one where the system offers it, so a
+// save killed midway leaves nothing; else one under a temporary name. Mode is what the file
+// asks for, before the process's umask. Named stays empty for an unnamed file.
+struct TNewFile
+{
+    FileDescriptor File {-1};
+    QByteArray Named;
+};
+
+bool CreateNamed(const QByteArray& folder, mode_t mode, TNewFile& created)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = TemporaryName(folder);
+        const int handle = open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (handle >= 0) {
+            created.File.Handle = handle;
+            created.Named = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool CreateNewFile(const QByteArray& folder, mode_t mode, TNewFile& created)
+{
+#ifdef O_TMPFILE
+    const int handle = open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (handle >= 0) {
+        created.File.Handle = handle;
+        return true;
+    }
+    // Kernels and file systems without unnamed files say so in one of these ways.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return false;
+#endif
+    return CreateNamed(folder, mode, created);
+}
+
+// Gives the unnamed file a temporary name in folder, just before the rename that puts it in
+// place.
+bool NameUnnamed(const QByteArray& folder, TNewFile& created)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(created.File.Handle);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = TemporaryName(folder);
+        if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            created.Named = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Writes bytes over the content of the file open as handle, in place.
+bool RewriteInPlace(int handle, const QByteArray& bytes)
+{
+    return ftruncate(handle, 0) == 0 && lseek(handle, 0, SEEK_SET) == 0 && WriteAll(handle, bytes)
+        && fsync(handle) == 0;
 }
 
 } // namespace
@@ -101,34 +190,86 @@ TReadResult Read(const QString& path, qint64 maxSize)
 
 QString Replace(const QString& path, const QByteArray& bytes)
 {
-    QByteArray target = SystemPath::ToNative(path);
-    struct stat link;
-    if (lstat(target.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char* resolved = realpath(target.constData(), nullptr);
-        if (!resolved)
-            return qt_error_string(errno);
-        target = resolved;
-        std::free(resolved);
-    }
-    const mode_t mode = ModeFor(target);
-
-    const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
-    FileDescriptor file {mkostemp(temporary.data(), O_CLOEXEC)};
-    if (file.Handle < 0)
+    const QByteArray target = SystemPath::ToNative(path);
+    // Opening the file that is there for writing, without truncating it, lets the kernel
+    // answer what the rename alone would not ask: whether this user may write the file, and
+    // whether a link in a shared sticky folder may be followed. The link is never resolved
+    // here.
+    FileDescriptor current {open(target.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
+    if (current.Handle < 0 && errno == ENOENT && IsSymbolicLink(target))
+        // A link whose target does not exist yet: the target is made through the link, as a
+        // save that wrote the file in place did.
+        current.Handle = open(target.constData(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (current.Handle < 0 && errno != ENOENT)
         return qt_error_string(errno);
-    const auto failed = [&temporary](int error) {
-        unlink(temporary.constData());
+
+    const bool replacing = current.Handle >= 0;
+    struct stat was
+    {
+    };
+    QByteArray destination = target;
+    if (replacing) {
+        if (fstat(current.Handle, &was) != 0)
+            return qt_error_string(errno);
+        if (!S_ISREG(was.st_mode))
+            return QStringLiteral("not a regular file");
+        // Through a link the new file goes where the kernel found the old one.
+        if (IsSymbolicLink(target)) {
+            destination = OpenedPath(current.Handle);
+            if (destination.isEmpty())
+                return QStringLiteral("the target of the link cannot be found");
+        }
+    }
+    const QByteArray folder = FolderOf(destination);
+
+    // A new project gets the permissions any new file gets (0666 less the umask, applied by
+    // the kernel); one that was there keeps its own, given before a byte is written.
+    TNewFile created;
+    if (!CreateNewFile(folder, replacing ? 0600 : 0666, created))
+        return qt_error_string(errno);
+    const auto failed = [&created](int error) {
+        if (!created.Named.isEmpty())
+            unlink(created.Named.constData());
         return qt_error_string(error);
     };
-    if (fchmod(file.Handle, mode) != 0 || !WriteAll(file.Handle, bytes) || fsync(file.Handle) != 0)
+    if (replacing) {
+        struct stat made;
+        if (fstat(created.File.Handle, &made) != 0)
+            return failed(errno);
+        // The group before the mode: a change of group clears the set-group-ID bit. A user
+        // who is not a member of the file's group may not give the new file that group; the
+        // file is then written in place, as saves once did, so that it keeps its owner,
+        // group and mode (but a save cut short leaves it incomplete).
+        if (made.st_gid != was.st_gid && fchown(created.File.Handle, uid_t(-1), was.st_gid) != 0) {
+            if (errno != EPERM)
+                return failed(errno);
+            const int error = RewriteInPlace(current.Handle, bytes) ? 0 : errno;
+            failed(0);
+            return error == 0 ? QString() : qt_error_string(error);
+        }
+        if (fchmod(created.File.Handle, was.st_mode & 07777) != 0)
+            return failed(errno);
+    }
+    if (!WriteAll(created.File.Handle, bytes) || fsync(created.File.Handle) != 0)
+        return failed(errno);
+    if (created.Named.isEmpty() && !NameUnnamed(folder, created))
         return failed(errno);
     // A file system may report a failed write only when the file is closed.
-    const int handle = file.Handle;
-    file.Handle = -1;
+    const int handle = created.File.Handle;
+    created.File.Handle = -1;
     if (close(handle) != 0)
         return failed(errno);
-    if (rename(temporary.constData(), target.constData()) != 0)
+    // The rename replaces whatever has that name by now; it must still be the file checked.
+    if (replacing) {
+        struct stat now;
+        if (stat(destination.constData(), &now) != 0)
+            return failed(errno);
+        if (now.st_dev != was.st_dev || now.st_ino != was.st_ino) {
+            failed(0);
+            return QStringLiteral("the file changed while it was saved");
+        }
+    }
+    if (rename(created.Named.constData(), destination.constData()) != 0)
         return failed(errno);
     return {};
 }

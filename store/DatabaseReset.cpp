@@ -16,17 +16,6 @@ QSqlQuery Prepared(const QSqlDatabase& database, const QString& statement)
     return query;
 }
 
-// Runs the statements of one transaction; a failure rolls the transaction back.
-template<typename Run> void RunScript(const QSqlDatabase& database, const Run& run)
-{
-    try {
-        run();
-    } catch (const DatabaseError&) {
-        QSqlQuery(database).exec(QStringLiteral("ROLLBACK;"));
-        throw;
-    }
-}
-
 } // namespace
 
 void TDatabaseReset::Run(const QSqlDatabase& database)
@@ -35,7 +24,7 @@ void TDatabaseReset::Run(const QSqlDatabase& database)
         Build(database);
         return;
     }
-    RunScript(database, [this] {
+    RunAsOneTransaction(database, [this] {
         for (QSqlQuery& query : m_resetStatements)
             ExecOrThrow(query);
     });
@@ -52,7 +41,7 @@ void TDatabaseReset::Build(const QSqlDatabase& database)
 {
     // Rebuilding makes the prepared statements stale.
     Release();
-    RunScript(database, [&database] {
+    RunAsOneTransaction(database, [&database] {
         QSqlQuery query(database);
         for (const QString& statement : DatabaseInitializeStatements())
             ExecOrThrow(query, statement);

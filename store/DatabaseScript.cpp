@@ -45,7 +45,6 @@ const QStringList& CatalogueStatements()
 const QStringList& DatabaseInitializeStatements()
 {
     static const QStringList statements = QStringList {
-        QStringLiteral("BEGIN TRANSACTION;"),
         QStringLiteral("DROP TRIGGER IF EXISTS VariablesTable_INSERT_Sort;"),
         QStringLiteral("DROP TRIGGER IF EXISTS RenamesTable_INSERT_Sort;"),
         // Children before parents, so the foreign-key checks pass.
@@ -90,7 +89,6 @@ const QStringList& DatabaseInitializeStatements()
                        "FOR EACH ROW WHEN NEW.Sort IS NULL BEGIN "
                        "UPDATE RenamesTable SET Sort = NEW.rId WHERE rowid = NEW.rowid; "
                        "END;"),
-        QStringLiteral("COMMIT;"),
     };
     return statements;
 }
@@ -98,7 +96,6 @@ const QStringList& DatabaseInitializeStatements()
 const QStringList& DatabaseResetStatements()
 {
     static const QStringList statements = QStringList {
-        QStringLiteral("BEGIN TRANSACTION;"),
         // Children before parents, so the foreign-key checks pass.
         QStringLiteral("DELETE FROM PatternsTable;"),
         QStringLiteral("DELETE FROM RenamesTable;"),
@@ -107,8 +104,6 @@ const QStringList& DatabaseResetStatements()
         QStringLiteral("DELETE FROM TypeTable;"),
         // The id counters of every table start again from nothing, as in a new database.
         QStringLiteral("DELETE FROM sqlite_sequence;"),
-    } + CatalogueStatements() + QStringList {
-        QStringLiteral("COMMIT;"),
-    };
+    } + CatalogueStatements();
     return statements;
 }

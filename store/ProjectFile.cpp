@@ -141,7 +141,7 @@ struct LoaderColumn
 };
 
 // Inserts all rows of the document with one batched execution; a document without rows
-// executes nothing. The rows of one table go in together or not at all.
+// executes nothing. It runs inside the load's transaction.
 void InsertRows(QSqlDatabase database, const TTableDocument& document, const QString& statement,
                 const std::vector<LoaderColumn>& columns)
 {
@@ -182,16 +182,7 @@ void InsertRows(QSqlDatabase database, const TTableDocument& document, const QSt
         throw DatabaseError(query.lastError().text());
     for (size_t c = 0; c < columns.size(); ++c)
         query.bindValue(u':' + columns[c].Name, values[c]);
-    if (!database.transaction())
-        throw DatabaseError(QStringLiteral("A transaction cannot start"));
-    try {
-        ExecBatchOrThrow(query);
-    } catch (...) {
-        database.rollback();
-        throw;
-    }
-    if (!database.commit())
-        throw DatabaseError(QStringLiteral("A transaction cannot be committed"));
+    ExecBatchOrThrow(query);
 }
 
 void InsertVariablesRows(QSqlDatabase database, const TTableDocument& document)
@@ -289,27 +280,33 @@ void TDataBase::SaveToFile(const QString& FileName)
 
 bool TDataBase::LoadFromFile(const QString& FileName, QString* failureReason)
 {
-    DatabaseInitialize();
-    bool loaded = false;
     try {
         const ProjectArchive::TReader archive(ReadWholeFile(FileName));
         const QStringList information = SplitLines(DecodeText(archive.ReadEntry(InformationEntry, MaxInformationSize)));
+        // The warning comes before the store is touched: while it is shown, the windows may
+        // draw from the store, and they find it as it was.
         if (SchemaVersionOf(information) > ProjectFile::SchemaVersion)
             ShowInformation(SchemaWarning(FileName, information));
+        // The new content is built in one transaction and takes the old one's place only when
+        // every table went in: a file that fails anywhere leaves the store as it was.
         const QSqlDatabase database = Connection();
-        qint64 cellsLeft = TableDocument::MaxCells;
-        LoadTable(database, archive, VariablesEntry, InsertVariablesRows, cellsLeft);
-        LoadTable(database, archive, RenamesEntry, InsertRenamesRows, cellsLeft);
-        LoadTable(database, archive, PatternsEntry, InsertPatternsRows, cellsLeft);
-        loaded = true;
+        RunAsOneTransaction(database, [&] {
+            DatabaseInitialize();
+            qint64 cellsLeft = TableDocument::MaxCells;
+            LoadTable(database, archive, VariablesEntry, InsertVariablesRows, cellsLeft);
+            LoadTable(database, archive, RenamesEntry, InsertRenamesRows, cellsLeft);
+            LoadTable(database, archive, PatternsEntry, InsertPatternsRows, cellsLeft);
+        });
     } catch (...) {
-        // Whatever went wrong, the user learns only that the file could not be handled; the
-        // tables loaded before the failure stay. The reason is kept for those who ask for it.
+        // Whatever went wrong, the user learns only that the file could not be handled. The
+        // reason is kept for those who ask for it. The store, its lists and Modified stay as
+        // they were, so unsaved work is still there to be saved.
         if (failureReason)
             *failureReason = FailureReason(std::current_exception());
         ShowInformation(ProjectFile::LoadFailedMessage);
+        return false;
     }
     Modified = false;
     RefreshTarvolinDB();
-    return loaded;
+    return true;
 }

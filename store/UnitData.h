@@ -38,10 +38,11 @@ public:
     void RefreshTarvolinDB();
 
     // Project files. Saving builds the whole archive before it replaces the file, and raises
-    // its failures; loading starts from an empty store and reports its own failures.
+    // its failures; loading replaces the whole store and reports its own failures.
     void SaveToFile(const QString& FileName);
     // False when the file could not be read; the failure has been shown already, and its
-    // reason goes to failureReason when one is given.
+    // reason goes to failureReason when one is given. A failed load leaves the store, its
+    // lists and Modified exactly as they were.
     bool LoadFromFile(const QString& FileName, QString* failureReason = nullptr);
 
     // Composition: one value, the sample of a pattern, and the name for a real rename.

@@ -200,18 +200,42 @@ void TestProjectFile::cleanup()
     m_db.reset();
 }
 
-// Loads the bytes as a project file (none at all for a null array); returns the table counts
-// and, after a failure, its reason.
+// Loads the bytes as a project file (none at all for a null array) over unsaved work of one
+// variable, one pattern and one part; returns the table counts and, after a failure, its
+// reason, or what of the earlier work a failure did not leave as it was.
 QString TestProjectFile::Load(const QByteArray& bytes, const QString& name)
 {
     const QString path = m_dir.filePath(name);
     QFile::remove(path);
     if (!bytes.isNull() && !WriteFile(path, bytes))
         return QStringLiteral("unwritten");
+    if (!Exec(*m_db, QStringLiteral("INSERT INTO VariablesTable(Name, Type, Data) VALUES ('earlier', 5, '41')"))
+        || !Exec(*m_db, QStringLiteral("INSERT INTO RenamesTable(Name) VALUES ('earlier')"))
+        || !Exec(*m_db, QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, vId) VALUES (1, 1, 4, 1)")))
+        return QStringLiteral("no earlier work");
+    m_db->RefreshTarvolinDB();
     m_db->Modified = true;
+    const QString everything
+        = QStringLiteral("SELECT 'V', vId, Sort, Name, Type, quote(Data) FROM VariablesTable UNION ALL "
+                         "SELECT 'R', rId, Sort, Name, NULL, NULL FROM RenamesTable UNION ALL "
+                         "SELECT 'P', rId, Sort, tId, vId, quote(Data) FROM PatternsTable UNION ALL "
+                         "SELECT 'S', name, seq, NULL, NULL, NULL FROM sqlite_sequence UNION ALL "
+                         "SELECT 'T', count(*), NULL, NULL, NULL, NULL FROM TemplateTable");
+    const QString before = Dump(*m_db, everything);
+
     QString reason;
     const bool loaded = m_db->LoadFromFile(path, &reason);
-    return Counts(*m_db) + (loaded ? QString() : QStringLiteral(" failed: ") + reason);
+    if (loaded)
+        return m_db->Modified ? QStringLiteral("still modified") : Counts(*m_db);
+    QStringList changed;
+    if (Dump(*m_db, everything) != before)
+        changed << QStringLiteral("tables");
+    if (m_db->Renames->FieldValue(0, QStringLiteral("Name")) != QStringLiteral("earlier"))
+        changed << QStringLiteral("list");
+    if (!m_db->Modified)
+        changed << QStringLiteral("Modified");
+    return Counts(*m_db) + QStringLiteral(" failed: ") + reason
+        + (changed.isEmpty() ? QString() : QStringLiteral(" changed: ") + changed.join(u','));
 }
 
 void TestProjectFile::roundTripKeepsIdsOrderAndValues()
@@ -334,29 +358,29 @@ void TestProjectFile::loads_data()
     QTest::newRow("parts without a row list")
         << editXml(3, QStringLiteral("<RowList>.*</RowList>"), "") << "3/2/0" << QStringList();
 
-    QTest::newRow("no file") << QByteArray() << QStringLiteral("0/0/0 failed: ") + MissingFileText() << failed;
-    QTest::newRow("empty file") << QByteArray("") << "0/0/0 failed: empty file" << failed;
+    QTest::newRow("no file") << QByteArray() << QStringLiteral("1/1/1 failed: ") + MissingFileText() << failed;
+    QTest::newRow("empty file") << QByteArray("") << "1/1/1 failed: empty file" << failed;
     QTest::newRow("not a ZIP") << QByteArray("Tarvolin Version=1.0.0\r\n")
-                               << "0/0/0 failed: the archive cannot be opened: Not a zip archive" << failed;
-    QTest::newRow("missing entry") << Zip(sample.mid(0, 3)) << "3/2/0 failed: no entry PatternsTable.xml" << failed;
+                               << "1/1/1 failed: the archive cannot be opened: Not a zip archive" << failed;
+    QTest::newRow("missing entry") << Zip(sample.mid(0, 3)) << "1/1/1 failed: no entry PatternsTable.xml" << failed;
     QTest::newRow("variables entry named after the table")
         << with(1, [](FixtureEntry& entry) { entry.Name = "VariablesTable.xml"; })
-        << "0/0/0 failed: no entry VariavlesTable.xml" << failed;
+        << "1/1/1 failed: no entry VariavlesTable.xml" << failed;
     QTest::newRow("CRC mismatch") << with(2, [](FixtureEntry& entry) { entry.Crc = 1234; })
-                                  << "3/0/0 failed: CRC mismatch in RenamesTable.xml" << failed;
+                                  << "1/1/1 failed: CRC mismatch in RenamesTable.xml" << failed;
     QTest::newRow("unsupported method") << with(3, [](FixtureEntry& entry) { entry.Method = 12; })
-                                        << "3/2/0 failed: unsupported compression method in PatternsTable.xml"
+                                        << "1/1/1 failed: unsupported compression method in PatternsTable.xml"
                                         << failed;
     QTest::newRow("declared size one byte over the bound")
         << with(2, [](FixtureEntry& entry) { entry.Size = 32 * 1024 * 1024 + 1; })
-        << "3/0/0 failed: an entry is larger than 33554432 bytes: RenamesTable.xml" << failed;
+        << "1/1/1 failed: an entry is larger than 33554432 bytes: RenamesTable.xml" << failed;
     QTest::newRow("inflates beyond its declared size")
         << with(1,
                 [](FixtureEntry& entry) {
                     entry.Method = 8;
                     entry.Size = 10;
                 })
-        << "0/0/0 failed: an entry inflates beyond its declared size: VariavlesTable.xml" << failed;
+        << "1/1/1 failed: an entry inflates beyond its declared size: VariavlesTable.xml" << failed;
     // Generated bombs: small files that would inflate or parse into far more than they hold.
     auto deflated = [&](int index, const QByteArray& data) {
         return with(index, [&](FixtureEntry& entry) {
@@ -368,42 +392,42 @@ void TestProjectFile::loads_data()
     const qsizetype rowList = document.indexOf("<RowList>") + 9;
     QTest::newRow("entry inflating to 33 MiB")
         << deflated(1, QByteArray(33 * 1024 * 1024, '0'))
-        << "0/0/0 failed: an entry is larger than 33554432 bytes: VariavlesTable.xml" << failed;
+        << "1/1/1 failed: an entry is larger than 33554432 bytes: VariavlesTable.xml" << failed;
     QTest::newRow("one value of 31 MiB within the entry bound")
         << deflated(1,
                     QByteArray(document).insert(rowList,
                                                 "<Row><Original><Data><![CDATA[" + QByteArray(31 * 1024 * 1024, '0')
                                                     + "]]></Data></Original></Row>"))
-        << "0/0/0 failed: VariavlesTable.xml: Table document: a text or tag longer than 1048576 bytes" << failed;
+        << "1/1/1 failed: VariavlesTable.xml: Table document: a text or tag longer than 1048576 bytes" << failed;
     QTest::newRow("rows beyond the bound")
         << deflated(1, QByteArray(document).insert(rowList, QByteArray("<Row/>").repeated(250001)))
-        << "0/0/0 failed: VariavlesTable.xml: Table document: more than 1500000 rows and values" << failed;
+        << "1/1/1 failed: VariavlesTable.xml: Table document: more than 1500000 rows and values" << failed;
     QTest::newRow("header of a million lines")
         << deflated(0, QByteArray(1024 * 1024, '\n'))
-        << "0/0/0 failed: an entry is larger than 65536 bytes: Information.dat" << failed;
+        << "1/1/1 failed: an entry is larger than 65536 bytes: Information.dat" << failed;
     QTest::newRow("more entries than the bound") <<
         [&] {
             QList<FixtureEntry> entries = sample;
             for (int i = 0; i < 61; ++i)
                 entries << FixtureEntry {"extra" + QByteArray::number(i), {}};
             return Zip(entries);
-        }() << "0/0/0 failed: the archive has more than 64 entries"
+        }() << "1/1/1 failed: the archive has more than 64 entries"
                                                  << failed;
     QTest::newRow("bad schema number") << header("Schema Version=1a\r\n")
-                                       << "0/0/0 failed: schema version is not a number: 1a" << failed;
+                                       << "1/1/1 failed: schema version is not a number: 1a" << failed;
     QTest::newRow("broken XML") << with(2, [](FixtureEntry& entry) { entry.Data.chop(8); })
-                                << "3/0/0 failed: RenamesTable.xml: Table document: Premature end of document."
+                                << "1/1/1 failed: RenamesTable.xml: Table document: Premature end of document."
                                 << failed;
     QTest::newRow("missing column") << editXml(3, QStringLiteral("<Column Name=\"vId\"[^>]*>"), "")
-                                    << "3/2/0 failed: PatternsTable.xml: no column vId" << failed;
+                                    << "1/1/1 failed: PatternsTable.xml: no column vId" << failed;
     QTest::newRow("bad hex") << editXml(1, QStringLiteral("CDATA\\[[0-9A-F]{4}"), "CDATA[3D0Z")
-                             << "0/0/0 failed: VariavlesTable.xml: Table document: bad hexadecimal digit" << failed;
+                             << "1/1/1 failed: VariavlesTable.xml: Table document: bad hexadecimal digit" << failed;
     QTest::newRow("part whose pattern is missing")
         << editXml(3, QStringLiteral("rId=\"5\""), "rId=\"99\"")
-        << "3/2/0 failed: PatternsTable.xml: FOREIGN KEY constraint failed" << failed;
+        << "1/1/1 failed: PatternsTable.xml: FOREIGN KEY constraint failed" << failed;
     QTest::newRow("variable of an unknown type")
         << editXml(1, QStringLiteral("Type=\"2\""), "Type=\"9\"")
-        << "0/0/0 failed: VariavlesTable.xml: FOREIGN KEY constraint failed" << failed;
+        << "1/1/1 failed: VariavlesTable.xml: FOREIGN KEY constraint failed" << failed;
 }
 
 void TestProjectFile::loads()
@@ -413,7 +437,6 @@ void TestProjectFile::loads()
     QFETCH(QStringList, shown);
     QCOMPARE(Load(file), counts);
     QCOMPARE(m_shown, shown);
-    QVERIFY(!m_db->Modified);
     QCOMPARE(QString::number(m_db->Renames->rowCount()), counts.section(u'/', 1, 1).section(u' ', 0, 0));
 }
 
