@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the project loader as the content of a project file. Whatever the
-// bytes, the load must end without a crash, with the store unmodified, and a failed load must
-// have said so.
+// bytes, the load must end without a crash; one that succeeds leaves the store unmodified, and
+// one that fails leaves it as it was and has said so.
 #include "ProjectFile.h"
 #include "UnitData.h"
 
@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TheHarness->LastMessage.clear();
     TheHarness->Store.Modified = true;
     const bool loaded = TheHarness->Store.LoadFromFile(TheHarness->Path);
-    if (TheHarness->Store.Modified || (!loaded && TheHarness->LastMessage != ProjectFile::LoadFailedMessage))
+    // A load that succeeds leaves the store saved; one that fails leaves it as it was, modified.
+    if (TheHarness->Store.Modified != !loaded || (!loaded && TheHarness->LastMessage != ProjectFile::LoadFailedMessage))
         std::abort();
     return 0;
 }

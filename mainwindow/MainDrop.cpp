@@ -13,6 +13,7 @@
 #include "ListDrag.h"
 #include "MessageBox.h"
 #include "PathPieces.h"
+#include "ProjectSteps.h"
 #include "SystemPath.h"
 #include "UnitData.h"
 #include "UnitMain.h"
@@ -42,11 +43,16 @@ void TFormMain::SetControlListIndex(const QPoint& pt)
 void TFormMain::FileDrop()
 {
     ResetDrag();
+    // A pattern editor's work goes on the stack before the drop's step.
+    ProjectSteps->RecordPending();
     const QStringList items = DropTarget->Items();
     const bool several = items.size() > 1;
     const QString source = DataBase->SourceFileName;
     // Only a lone project file opens; among several items it is renamed like the others.
     if (!several && PathPieces::Extension(source).compare(QStringLiteral(".tvx"), Qt::CaseInsensitive) == 0) {
+        // A drop has no file dialog to back out of: the question itself offers Cancel.
+        if (!SaveChangesQuery())
+            return;
         OpenDialog.FileName = source;
         OpenDialog.InitialDir = PathPieces::Folder(source);
         FileOpen1Accept();
@@ -96,6 +102,8 @@ void TFormMain::RenameSeveralDropped(const QStringList& items)
 
 void TFormMain::PushDropStep(TDropStep step)
 {
+    // The counters a drop advanced belong to its step, or to no step when it moved nothing.
+    ProjectSteps->Rebase();
     if (step.Items.empty())
         return;
     UndoStack->push(new TDropUndoCommand(
@@ -104,9 +112,12 @@ void TFormMain::PushDropStep(TDropStep step)
 
 void TFormMain::StepUndoStack(void (QUndoStack::*move)())
 {
+    // Ctrl+Z right after a pattern editor applied takes back that work first.
+    ProjectSteps->RecordPending();
     (UndoStack->*move)();
     if (FStepFailure)
         std::rethrow_exception(std::exchange(FStepFailure, nullptr));
+    ProjectSteps->Rebase();
 }
 
 void TFormMain::AfterStepMoves(const TStepOutcome& outcome)

@@ -2,10 +2,12 @@
 #include "About.h"
 #include "ItemList.h"
 #include "PatternCommands.h"
+#include "ProjectSteps.h"
 #include "UnitMain.h"
 #include "VariableCommands.h"
 
-// The editors are modeless: the lists show their work when this window is next activated.
+// The editors are modeless: the lists show their work, and the undo stack has it as a step,
+// when this window is next activated.
 void TFormMain::RenameAddExecute()
 {
     ::PatternNew();
@@ -21,7 +23,7 @@ void TFormMain::RenameEditExecute()
 
 void TFormMain::VariableAddExecute()
 {
-    ::VariableNew(this);
+    ProjectSteps->Record(ProjectStepText::VariableAdd, [this] { ::VariableNew(this); });
     RefreshLists();
 }
 
@@ -30,7 +32,7 @@ void TFormMain::VariableEditExecute()
     ResetDrag();
     if (ControlListVariable->SelectedIndex() == -1)
         return;
-    ::VariableEdit(this, SelectedVariableId);
+    ProjectSteps->Record(ProjectStepText::VariableEdit, [this] { ::VariableEdit(this, SelectedVariableId); });
     RefreshLists();
 }
 

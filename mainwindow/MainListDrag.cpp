@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 #include "ItemList.h"
 #include "ListDrag.h"
+#include "ProjectSteps.h"
 #include "UnitData.h"
 #include "UnitMain.h"
 
@@ -26,15 +27,15 @@ void TFormMain::ListDragOver(TItemList* list, const TListQuery* query, const QSt
     list->viewport()->update();
 }
 
-void TFormMain::ListDragDrop(TItemList* list, void (TDataBase::*orderMove)(int, int), int sourceId, int destId,
-                             QDropEvent* event)
+void TFormMain::ListDragDrop(TItemList* list, void (TDataBase::*orderMove)(int, int), const QString& stepCaption,
+                             int sourceId, int destId, QDropEvent* event)
 {
     if (!ListDrag::SourceOf(event->mimeData()).Is(list))
         return;
     event->acceptProposedAction();
     // Below the last item DropIndex is -1 and the item marked last is the destination.
     if (list->SelectedIndex() != DropIndex)
-        (DataBase->*orderMove)(sourceId, destId);
+        ProjectSteps->Record(stepCaption, [&] { (DataBase->*orderMove)(sourceId, destId); });
     DropIndex = -1;
     list->viewport()->update();
 }
@@ -46,7 +47,8 @@ void TFormMain::ControlListPatternsDragOver(QDragMoveEvent* event)
 
 void TFormMain::ControlListPatternsDragDrop(QDropEvent* event)
 {
-    ListDragDrop(ControlListPatterns, &TDataBase::RenamesOrderMove, SelectedRenameId, DropRenameId, event);
+    ListDragDrop(ControlListPatterns, &TDataBase::RenamesOrderMove, ProjectStepText::PatternOrder, SelectedRenameId,
+                 DropRenameId, event);
 }
 
 void TFormMain::ControlListVariableDragOver(QDragMoveEvent* event)
@@ -56,7 +58,8 @@ void TFormMain::ControlListVariableDragOver(QDragMoveEvent* event)
 
 void TFormMain::ControlListVariableDragDrop(QDropEvent* event)
 {
-    ListDragDrop(ControlListVariable, &TDataBase::VariableOrderMove, SelectedVariableId, DropVariableId, event);
+    ListDragDrop(ControlListVariable, &TDataBase::VariableOrderMove, ProjectStepText::VariableOrder, SelectedVariableId,
+                 DropVariableId, event);
 }
 
 bool TFormMain::ScrollsOnDrag(const QWidget* widget) const

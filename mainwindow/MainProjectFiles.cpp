@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 #include "MessageBox.h"
 #include "PathPieces.h"
+#include "ProjectSteps.h"
 #include "RecentDocuments.h"
 #include "ReportingSlot.h"
 #include "SystemPath.h"
@@ -55,14 +56,13 @@ void TFormMain::FileOpen1BeforeExecute()
 
 void TFormMain::FileOpen1Accept()
 {
-    // Loading starts from an empty store, also when it fails: the counters a step would put
-    // back belong to the store that was.
-    const bool loaded = LoadProject(OpenDialog.FileName);
-    UndoStack->clear();
-    // A file that could not be read must not become the current project: a later save
-    // would write over it.
-    if (!loaded)
+    // A file that could not be read changes nothing: the store, its steps and the current
+    // project stay, so a later save writes the work that is still there.
+    if (!LoadProject(OpenDialog.FileName))
         return;
+    // The steps belong to the project that was: its counters and rows.
+    UndoStack->clear();
+    ProjectSteps->Rebase();
     SaveDialog.InitialDir = OpenDialog.InitialDir;
     SaveDialog.FileName = OpenDialog.FileName;
     SetTitleFromSaveDialog();
@@ -121,6 +121,11 @@ bool TFormMain::FormCloseQuery()
 {
     if (!DataBase || !DataBase->PatternEditCloseQuery())
         return !DataBase;
+    return SaveChangesQuery();
+}
+
+bool TFormMain::SaveChangesQuery()
+{
     if (!DataBase->Modified)
         return true;
     switch (ShowMessageCentered(this, SaveQuestion, TMsgDlgType::Confirmation,

@@ -11,6 +11,7 @@
 #include "MessageBox.h"
 #include "PathPieces.h"
 #include "PopupMenuStyle.h"
+#include "ProjectSteps.h"
 #include "RecentDocuments.h"
 #include "ReportingSlot.h"
 #include "SystemPath.h"
@@ -67,6 +68,8 @@ TFormMain::TFormMain(QWidget* parent)
     // Nothing here may touch the store: it is created after the window.
     DropTarget = new TDropTarget(this, this);
     UndoStack = new QUndoStack(this);
+    ProjectSteps = std::make_unique<TProjectSteps>(
+        UndoStack, [this] { RefreshLists(); }, FStepFailure);
     ResetDrag();
     StartFlag = true;
     DropIndex = -1;
@@ -385,6 +388,8 @@ void TFormMain::FormShow()
         }
     }
     StartFlag = false;
+    // Steps start from the project shown now.
+    ProjectSteps->Rebase();
     UpdateRecentFiles();
 }
 
@@ -392,10 +397,15 @@ void TFormMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     // Pattern editors and dialogs change the store while this window is inactive; a press
-    // that may start a drag must not reload the lists under the pointer.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !StartFlag
-        && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
-        RunReportingErrors([this] { RefreshLists(); });
+    // that may start a drag must not reload the lists under the pointer. What they changed
+    // becomes a step either way.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !StartFlag) {
+        RunReportingErrors([this] {
+            ProjectSteps->RecordPending();
+            if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+                RefreshLists();
+        });
+    }
 }
 
 void TFormMain::RefreshLists()
@@ -422,7 +432,7 @@ QString TFormMain::PatternSampleForDrawing(int rId) const
 
 void TFormMain::RenameDuplicateExecute()
 {
-    DataBase->PatternDuplicate(SelectedRenameId);
+    ProjectSteps->Record(ProjectStepText::PatternDuplicate, [this] { DataBase->PatternDuplicate(SelectedRenameId); });
     RefreshLists();
 }
 
@@ -430,14 +440,17 @@ void TFormMain::RenameDeleteExecute()
 {
     ResetDrag();
     if (ControlListPatterns->SelectedIndex() != -1)
-        DataBase->PatternDelete(SelectedRenameId);
+        ProjectSteps->Record(ProjectStepText::PatternDelete, [this] { DataBase->PatternDelete(SelectedRenameId); });
 }
 
 void TFormMain::VariableDeleteExecute()
 {
     if (ControlListVariable->SelectedIndex() == -1)
         return;
-    if (!DataBase->VariableDelete(SelectedVariableId))
+    bool deleted = false;
+    ProjectSteps->Record(ProjectStepText::VariableDelete,
+                         [this, &deleted] { deleted = DataBase->VariableDelete(SelectedVariableId); });
+    if (!deleted)
         ShowInformation(this, QStringLiteral("削除できません(使用中など)。"));
     ResetDrag();
     RefreshLists();

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QStringList>
 #include <exception>
+#include <memory>
 
 class QAction;
 class QDragMoveEvent;
@@ -20,6 +21,7 @@ class QUndoStack;
 class TDataBase;
 class TItemList;
 class TListQuery;
+class TProjectSteps;
 struct TDropStep;
 struct TStepOutcome;
 
@@ -82,7 +84,8 @@ public:
     QAction* ActionUndo = nullptr;
     QAction* ActionRedo = nullptr;
 
-    // The drops of this run, each one step; it belongs to the project open now.
+    // The drops and the changes to the project's rows, each one step; it belongs to the
+    // project open now.
     QUndoStack* UndoStack = nullptr;
 
     int SelectedRenameId = 0;
@@ -131,6 +134,9 @@ private:
     void UpdateRecentFiles();
     void SetTitleFromSaveDialog();
     bool FormCloseQuery();
+    // Offers to save unsaved changes (Yes, No, Cancel); false when the user keeps the project
+    // open: Cancel, or a save that did not happen.
+    bool SaveChangesQuery();
 
     // Reorder drags within the lists; drags of the lists over the rest of the window.
     void ControlListPatternsDragOver(QDragMoveEvent* event);
@@ -143,8 +149,8 @@ private:
     // Both lists alike: an item of the list itself marks its place (its id in destId) and
     // moves there on the drop; drags from anywhere else are refused.
     void ListDragOver(TItemList* list, const TListQuery* query, const QString& key, int& destId, QDragMoveEvent* event);
-    void ListDragDrop(TItemList* list, void (TDataBase::*orderMove)(int, int), int sourceId, int destId,
-                      QDropEvent* event);
+    void ListDragDrop(TItemList* list, void (TDataBase::*orderMove)(int, int), const QString& stepCaption, int sourceId,
+                      int destId, QDropEvent* event);
 
     void FormShow();
     void BindList(TItemList* list, TListQuery* query, const QString& key, int& selectedId);
@@ -166,4 +172,5 @@ private:
     QStringList FCommandLine;
     QString FRecentListPath;
     std::exception_ptr FStepFailure;
+    std::unique_ptr<TProjectSteps> ProjectSteps;
 };

@@ -1,6 +1,7 @@
 // Drags inside the main window: reordering patterns and variables, drags that other lists
 // refuse, the scroll over the status bar, and the presses and keys of the two lists. The drag
 // events go to the window's handle, so Qt routes them as it does a real drag.
+#include "../support/ListDragEvents.h"
 #include "ItemList.h"
 #include "ListDrag.h"
 #include "MessageBox.h"
@@ -115,22 +116,7 @@ QPoint TestListDrag::Below(TItemList* list) const
 
 bool TestListDrag::Drag(TItemList* source, int row, const QList<QPoint>& over, bool drop)
 {
-    source->SetSelectedIndex(row);
-    std::unique_ptr<QMimeData> mime(ListDrag::NewMimeData(source));
-    QWindow* window = m_form->windowHandle();
-    QDragEnterEvent enter(over.constFirst(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &enter);
-    bool accepted = false;
-    for (const QPoint& point : over) {
-        QDragMoveEvent move(point, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &move);
-        accepted = move.isAccepted();
-    }
-    if (drop) {
-        QDropEvent release(over.constLast(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &release);
-    }
-    return accepted;
+    return ListDragEvents::Drag(m_form.get(), source, row, over, drop);
 }
 
 void TestListDrag::thirdPatternOntoFirst()

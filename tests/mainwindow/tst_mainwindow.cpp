@@ -60,6 +60,7 @@ private Q_SLOTS:
     void variableInUseIsNotDeleted();
     void fileDropRenamesAfterMarkedPattern();
     void cancelledDropChangesNothing();
+    void projectFileDroppedAnywhereOpens_data();
     void projectFileDroppedAnywhereOpens();
     void dropWithoutMarkedPatternDoesNothing();
     void dropOfSeveralItems_data();
@@ -317,6 +318,24 @@ void TestMainWindow::failedOpenKeepsTitleAndFile()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("good.tvx - Tarvolin"));
     QCOMPARE(m_form->SaveDialog.FileName, good);
+
+    // Unsaved work survives a failed open: the lists still show it, it is still unsaved, and
+    // the next save writes it, not an empty project.
+    Exec(m_db->Connection(), "INSERT INTO RenamesTable (Name) VALUES ('unsaved')");
+    m_db->Modified = true;
+    m_form->ControlListPatterns->SetSelectedIndex(0);
+    m_db->RefreshTarvolinDB();
+    MessageBoxSeam::PushAnswer(TModalResult::No);
+    FileDialogs::SetNextFileName(broken);
+    m_form->FileOpen1->trigger();
+    QCOMPARE(m_db->Renames->rowCount(), 2);
+    QCOMPARE(m_form->ControlListPatterns->model()->rowCount(), 2);
+    QVERIFY(m_db->Modified);
+    m_form->ActionFileSave->trigger();
+    TDataBase saved(QStringLiteral("saved"));
+    QVERIFY(saved.LoadFromFile(good));
+    QCOMPARE(saved.Renames->rowCount(), 2);
+    QCOMPARE(saved.Renames->FieldValue(1, QStringLiteral("Name")).toString(), QStringLiteral("unsaved"));
 }
 
 void TestMainWindow::openWithUnsavedChangesOffersSaveAs()
@@ -496,17 +515,48 @@ void TestMainWindow::cancelledDropChangesNothing()
     QCOMPARE(m_form->UndoStack->count(), 0);
 }
 
+void TestMainWindow::projectFileDroppedAnywhereOpens_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("answer"); // to the unsaved-changes question, None when none is asked
+    QTest::addColumn<QString>("saveAs"); // the save dialog's answer, when one is shown
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("saved"); // the unsaved work was written to current.tvx
+    QTest::newRow("no changes, no question") << false << int(TModalResult::None) << "" << true << false;
+    QTest::newRow("yes saves, then opens") << true << int(TModalResult::Yes) << "current.tvx" << true << true;
+    QTest::newRow("yes, save dialog cancelled, stays") << true << int(TModalResult::Yes) << "" << false << false;
+    QTest::newRow("no opens without saving") << true << int(TModalResult::No) << "" << true << false;
+    QTest::newRow("cancel keeps the project") << true << int(TModalResult::Cancel) << "" << false << false;
+}
+
 void TestMainWindow::projectFileDroppedAnywhereOpens()
 {
+    QFETCH(bool, modified);
+    QFETCH(int, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, opens);
+    QFETCH(bool, saved);
     MakeStoreAndWindow();
     const QString project = SaveFixture(QStringLiteral("Dropped.TvX"));
-    m_db->Modified = true;
-    // Over the variable list, with no pattern marked, and without the unsaved-changes question.
+    m_db->Modified = modified;
+    if (answer != int(TModalResult::None))
+        MessageBoxSeam::PushAnswer(static_cast<TModalResult>(answer));
+    FileDialogs::SetNextFileName(saveAs.isEmpty() ? QString() : m_dir->filePath(saveAs));
+    // Over the variable list, with no pattern marked.
     TItemList* variables = m_form->ControlListVariable;
     DragFile(project, variables->mapTo(m_form.get(), variables->rect().center()), true);
-    QVERIFY(MessageBoxSeam::Shown().isEmpty());
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Dropped.TvX - Tarvolin"));
-    QCOMPARE(m_db->Renames->FieldValue(0, QStringLiteral("Name")).toString(), QStringLiteral("from file"));
+    if (modified) {
+        QCOMPARE(MessageBoxSeam::Shown().size(), 1);
+        QCOMPARE(MessageBoxSeam::Shown().at(0).Text, QStringLiteral("データが更新されています。保存しますか？"));
+        QCOMPARE(MessageBoxSeam::Shown().at(0).Buttons, TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel);
+    } else {
+        QVERIFY(MessageBoxSeam::Shown().isEmpty());
+    }
+    QCOMPARE(m_form->windowTitle(), opens ? QStringLiteral("Dropped.TvX - Tarvolin") : QStringLiteral("Tarvolin"));
+    QCOMPARE(m_db->Renames->FieldValue(0, QStringLiteral("Name")).toString(),
+             opens ? QStringLiteral("from file") : QStringLiteral("first"));
+    QCOMPARE(m_db->Modified, !opens);
+    QCOMPARE(QFile::exists(m_dir->filePath(QStringLiteral("current.tvx"))), saved);
     QVERIFY(QFile::exists(project));
 }
 
@@ -805,7 +855,7 @@ void TestMainWindow::openClearsUndoSteps_data()
 {
     QTest::addColumn<bool>("readable");
     QTest::newRow("a project") << true;
-    // The store is emptied all the same.
+    // The store stays as it was, and so do its steps.
     QTest::newRow("a file that cannot be read") << false;
 }
 
@@ -833,8 +883,10 @@ void TestMainWindow::openClearsUndoSteps()
     FileDialogs::SetNextFileName(project);
     m_form->FileOpen1->trigger();
     QCOMPARE(m_information.size(), readable ? 0 : 1);
-    QCOMPARE(m_form->UndoStack->count(), 0);
-    QCOMPARE(UndoCaptions(), (QStringList {"(disabled) 元に戻す(&U)", "(disabled) やり直し(&R)"}));
+    QCOMPARE(m_form->UndoStack->count(), readable ? 0 : 1);
+    const QStringList captions = readable ? QStringList {"(disabled) 元に戻す(&U)", "(disabled) やり直し(&R)"}
+                                          : QStringList {"(disabled) 元に戻す(&U)", "やり直し: 1 件の名前変更(&R)"};
+    QCOMPARE(UndoCaptions(), captions);
     QVERIFY(QFile::exists(item));
 }
 
