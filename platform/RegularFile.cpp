@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,16 +72,24 @@ bool IsSymbolicLink(const QByteArray& path)
     return lstat(path.constData(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-// The path the kernel opened for handle: where a link led when it was opened.
-QByteArray OpenedPath(int handle)
+// The path the kernel opened for handle through the link at path: where the link led when it
+// was opened. Without /proc the link is followed here; the kernel has let it be followed, and
+// the rename checks that it still leads to the file opened.
+QByteArray OpenedPath(int handle, const QByteArray& path)
 {
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(handle);
-    QByteArray path(PATH_MAX, Qt::Uninitialized);
-    const ssize_t length = readlink(link.constData(), path.data(), size_t(path.size()));
-    if (length <= 0 || length >= path.size())
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(handle);
+    QByteArray opened(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = readlink(self.constData(), opened.data(), size_t(opened.size()));
+    if (length > 0 && length < opened.size()) {
+        opened.truncate(length);
+        return opened;
+    }
+    char* resolved = realpath(path.constData(), nullptr);
+    if (!resolved)
         return {};
-    path.truncate(length);
-    return path;
+    opened = resolved;
+    std::free(resolved);
+    return opened;
 }
 
 // A short name, so that a project whose own name is 255 bytes long, the most a name may be,
@@ -122,6 +131,9 @@ bool CreateNamed(const QByteArray& folder, mode_t mode, TNewFile& created)
 bool CreateNewFile(const QByteArray& folder, mode_t mode, TNewFile& created)
 {
 #ifdef O_TMPFILE
+    // The unnamed file gets its name through /proc.
+    if (access("/proc/self/fd", X_OK) != 0)
+        return CreateNamed(folder, mode, created);
     const int handle = open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (handle >= 0) {
         created.File.Handle = handle;
@@ -193,8 +205,8 @@ QString Replace(const QString& path, const QByteArray& bytes)
     const QByteArray target = SystemPath::ToNative(path);
     // Opening the file that is there for writing, without truncating it, lets the kernel
     // answer what the rename alone would not ask: whether this user may write the file, and
-    // whether a link in a shared sticky folder may be followed. The link is never resolved
-    // here.
+    // whether a link in a shared sticky folder may be followed. The kernel follows the link,
+    // not this code.
     FileDescriptor current {open(target.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
     if (current.Handle < 0 && errno == ENOENT && IsSymbolicLink(target))
         // A link whose target does not exist yet: the target is made through the link, as a
@@ -204,9 +216,7 @@ QString Replace(const QString& path, const QByteArray& bytes)
         return qt_error_string(errno);
 
     const bool replacing = current.Handle >= 0;
-    struct stat was
-    {
-    };
+    struct stat was = {};
     QByteArray destination = target;
     if (replacing) {
         if (fstat(current.Handle, &was) != 0)
@@ -215,7 +225,7 @@ QString Replace(const QString& path, const QByteArray& bytes)
             return QStringLiteral("not a regular file");
         // Through a link the new file goes where the kernel found the old one.
         if (IsSymbolicLink(target)) {
-            destination = OpenedPath(current.Handle);
+            destination = OpenedPath(current.Handle, target);
             if (destination.isEmpty())
                 return QStringLiteral("the target of the link cannot be found");
         }

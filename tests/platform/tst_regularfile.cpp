@@ -144,6 +144,9 @@ QList<QByteArray> Names(const QByteArray& folder)
 // What the folder holds before the save; the case's name says who saves.
 void TestRegularFile::replace_data()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the Windows save is Qt's own");
+#endif
     QTest::addColumn<QByteArray>("name"); // saved, in a fresh folder everyone may write
     QTest::addColumn<QByteArray>("existing"); // the file there: "" none, "file", "link", "dangling link"
     QTest::addColumn<int>("owner"); // of the existing file: 0 the tester, else Other
@@ -152,7 +155,7 @@ void TestRegularFile::replace_data()
     QTest::addColumn<int>("saver"); // 0 the tester; 1 Other; 2 Other in the team's group
     QTest::addColumn<bool>("saved");
     QTest::addColumn<int>("modeAfter"); // of the file the path leads to
-    QTest::addColumn<int>("groupAfter"); // 0 the saver's own, else this group
+    QTest::addColumn<int>("groupAfter"); // 0 the saver's own, -1 not looked at, else this group
     QTest::addColumn<bool>("inPlace"); // the file that was there took the bytes itself
 
 #ifndef Q_OS_WIN
