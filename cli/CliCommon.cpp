@@ -21,9 +21,9 @@ namespace Cli {
 
 const QString Usage = QStringLiteral(
     "usage: tarvolin-cli list PROJECT.tvx\n"
-    "       tarvolin-cli preview [--at DATETIME] PROJECT.tvx PATTERN PATH...\n"
-    "       tarvolin-cli rename PROJECT.tvx PATTERN PATH... [--yes] [--dry-run] [--save] [--at DATETIME]\n"
-    "       tarvolin-cli undo LOG [--yes] [--dry-run]\n"
+    "       tarvolin-cli preview [--at DATETIME] PROJECT.tvx PATTERN [--] PATH...\n"
+    "       tarvolin-cli rename [--yes] [--dry-run] [--save] [--at DATETIME] PROJECT.tvx PATTERN [--] PATH...\n"
+    "       tarvolin-cli undo [--yes] [--dry-run] LOG\n"
     "       tarvolin-cli --help | --version\n"
     "Options may stand anywhere after the command; -- ends them: write it before paths a glob gives.\n"
     "PATTERN is a pattern's name or #N, the N-th pattern of the list.\n"
