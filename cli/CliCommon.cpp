@@ -2,12 +2,14 @@
 
 #include "Clock.h"
 #include "ExeVersion.h"
+#include "SafeRename.h"
 #include "StoreErrors.h"
 #include "SystemPath.h"
 #include "UnitData.h"
 #include "ValueText.h"
 
 #include <algorithm>
+#include <cerrno>
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -19,16 +21,24 @@ namespace Cli {
 
 const QString Usage = QStringLiteral(
     "usage: tarvolin-cli list PROJECT.tvx\n"
-    "       tarvolin-cli preview [--at DATETIME] PROJECT.tvx PATTERN PATH...\n"
-    "       tarvolin-cli rename PROJECT.tvx PATTERN PATH... [--yes] [--dry-run] [--save] [--at DATETIME]\n"
-    "       tarvolin-cli undo LOG [--yes] [--dry-run]\n"
+    "       tarvolin-cli preview [--at DATETIME] PROJECT.tvx PATTERN [--] PATH...\n"
+    "       tarvolin-cli rename [--yes] [--dry-run] [--save] [--at DATETIME] PROJECT.tvx PATTERN [--] PATH...\n"
+    "       tarvolin-cli undo [--yes] [--dry-run] LOG\n"
     "       tarvolin-cli --help | --version\n"
+    "Options may stand anywhere after the command; -- ends them: write it before paths a glob gives.\n"
     "PATTERN is a pattern's name or #N, the N-th pattern of the list.\n"
     "DATETIME is \"2024/07/12 9:05:00\" or \"2024-07-12T09:05:00\"; it stands for the time of the run.\n"
     "LOG is what rename printed (OLD, tab, NEW per line), or - for standard input; undo moves\n"
     "each NEW back to OLD, last line first, never replacing.\n"
     "list prints P rId Name, then p Sort tId vId Data per part, and V vId Type Name Data per variable,\n"
     "separated by tabs, with backslash, tab, CR and LF written as \\\\, \\t, \\r and \\n.\n");
+
+namespace {
+
+// The first reason a write to standard output failed; 0 while none did.
+int OutputError = 0;
+
+} // namespace
 
 #ifdef _WIN32
 namespace {
@@ -79,7 +89,26 @@ void Write(std::FILE* stream, const QString& text)
 #endif
     // Paths in the text are written as the bytes they stand for.
     const QByteArray bytes = SystemPath::ToNative(text);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) != size_t(bytes.size()) && stream == stdout
+        && OutputError == 0)
+        OutputError = errno != 0 ? errno : EIO;
+}
+
+QString FlushOutput()
+{
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && OutputError == 0)
+        OutputError = errno != 0 ? errno : EIO;
+    return OutputError == 0 ? QString() : qt_error_string(OutputError);
+}
+
+int FinishOutput(int exitCode)
+{
+    const QString reason = FlushOutput();
+    if (reason.isEmpty())
+        return exitCode;
+    PrintError(QStringLiteral("standard output: ") + reason);
+    return 1;
 }
 
 void PrintError(const QString& text)
@@ -146,8 +175,35 @@ QString Record(const QString& first, const QString& second)
     return record += u'\n';
 }
 
+namespace {
+
+bool IsOption(const QString& argument, const QSet<QString>& commandFlags)
+{
+    return argument == u"--help" || argument == u"--version" || argument == u"--at" || argument.startsWith(u"--at=")
+        || commandFlags.contains(argument);
+}
+
+// `touch -- --yes; tarvolin-cli rename p.tvx '#1' *` would otherwise rename without asking.
+// Where "--" is written the options before it were written as options.
+QString OptionAlsoAnItem(const QStringList& arguments, const QSet<QString>& commandFlags)
+{
+    if (arguments.contains(QStringLiteral("--")))
+        return {};
+    for (const QString& argument : arguments) {
+        if (IsOption(argument, commandFlags) && SafeRename::IsExistingItem(argument))
+            return QStringLiteral("%1 is both an option and the item ./%1 in the working folder; nothing done: "
+                                  "write -- before the paths to take it as a path")
+                .arg(argument);
+    }
+    return {};
+}
+
+} // namespace
+
 QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandFlags, TOptions& options)
 {
+    if (QString ambiguity = OptionAlsoAnItem(arguments, commandFlags); !ambiguity.isEmpty())
+        return ambiguity;
     bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -185,12 +241,12 @@ std::optional<int> AnswerOptions(const TOptions& options, const QString& parseEr
 {
     if (options.Help) {
         Write(stdout, Usage);
-        return 0;
+        return FinishOutput(0);
     }
     if (options.Version) {
         const TExeVersion version = GetExeVersion();
         Write(stdout, QString::asprintf("tarvolin-cli %d.%d.%d\n", version.Major, version.Minor, version.Release));
-        return 0;
+        return FinishOutput(0);
     }
     if (!parseError.isEmpty()) {
         PrintError(parseError);

@@ -18,6 +18,12 @@ extern const QString Usage;
 bool IsTerminal(std::FILE* stream);
 // Writes the text as UTF-8, each path with its own bytes; to a Windows console as UTF-16 text.
 void Write(std::FILE* stream, const QString& text);
+// Hands what standard output holds to the system. The system's reason when anything written
+// to it was lost (a full disk, /dev/full, a closed stream), empty when all of it went out.
+QString FlushOutput();
+// Flushes standard output at the end of a command: the exit code unchanged when all of it went
+// out, else 1 after saying why on standard error.
+int FinishOutput(int exitCode);
 // One line on standard error, after the program's name.
 void PrintError(const QString& text);
 
@@ -39,8 +45,9 @@ struct TOptions
 };
 
 // Takes --help, --version, --at DATETIME (also --at=DATETIME) and the command's own flags
-// out of the arguments; "--" ends the options. Returns an error message, empty when the
-// arguments are sound.
+// out of the arguments; "--" ends the options. Without "--", an option that is also the name of
+// an item in the working folder (a shell's "*" brings such names in) is refused rather than
+// guessed at. Returns an error message, empty when the arguments are sound.
 QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandFlags, TOptions& options);
 
 // Handles --help and --version and reports a parse error; returns the exit code when the

@@ -41,5 +41,5 @@ int RunList(const QStringList& arguments)
             fields << variables.FieldValue(row, QString::fromLatin1(column));
         Cli::Write(stdout, Cli::Record(fields));
     }
-    return 0;
+    return Cli::FinishOutput(0);
 }

@@ -1,7 +1,11 @@
-// tarvolin-cli preview: the name each path would receive from one pattern, one a line.
+// tarvolin-cli preview: the name each path would receive from one pattern, one a line: the
+// names `rename --dry-run` gives the same PATHs, as one batch.
+#include "BatchRename.h"
 #include "CliCommon.h"
 #include "Commands.h"
 #include "ItemPaths.h"
+#include "PathPieces.h"
+#include "SafeRename.h"
 #include "StoreErrors.h"
 #include "UnitData.h"
 
@@ -18,14 +22,28 @@ int RunPreview(const QStringList& arguments)
     const int rId = Cli::OpenProjectPattern(store, options);
     if (rId < 0)
         return 2;
-    for (const QString& path : options.Positional) {
-        store.SourceFileName = Cli::ItemPath(path);
-        try {
-            Cli::Write(stdout, Cli::Record({store.GetPatternSample(rId)}));
-        } catch (const StoreError& failure) {
-            Cli::PrintError(path + QStringLiteral(": ") + failure.Message);
-            return 2;
-        }
+    QStringList sources;
+    sources.reserve(options.Positional.size());
+    for (const QString& path : options.Positional)
+        sources << Cli::ItemPath(path);
+
+    // Each counter one step further for each PATH, a name taken on disk or planned for an
+    // earlier PATH numbered, and every name refused that rename would refuse.
+    TBatchPlan plan;
+    try {
+        plan = PlanBatch(rId, sources, options.At.value_or(QDateTime()));
+    } catch (const StoreError& failure) {
+        Cli::PrintError(failure.Message);
+        return 2;
     }
-    return 0;
+    int exitCode = 0;
+    for (const TBatchItem& item : plan.Items) {
+        if (const QString refusal = SafeRename::NameLengthRefusal(item.Target); !refusal.isEmpty()) {
+            Cli::PrintError(item.Source + QStringLiteral(": ") + refusal);
+            exitCode = 2;
+            continue;
+        }
+        Cli::Write(stdout, Cli::Record({PathPieces::Name(item.Target)}));
+    }
+    return Cli::FinishOutput(exitCode);
 }

@@ -71,22 +71,34 @@ int RunRename(const QStringList& arguments)
         return 1;
 
     // Each outcome is written as soon as it is known: the lines of the items already moved
-    // are out even when the batch does not end.
+    // are out even when the batch does not end. The lines are the only record undo has, so a
+    // line that cannot be written stops the batch before the next move.
+    QString outputFailure;
     const TBatchReport report = [&](const TBatchOutcome& item) {
         // A dry run meets what the move itself would refuse before it is tried.
         const QString reason = dryRun ? SafeRename::NameLengthRefusal(item.Target) : item.Reason;
         if (item.Moved || (dryRun && reason.isEmpty())) {
             Cli::Write(stdout, Cli::Record(item.Source, item.Target));
+            outputFailure = Cli::FlushOutput();
+            if (!outputFailure.isEmpty())
+                Cli::PrintError(QStringLiteral("standard output: %1: the line of %2 -> %3 is lost")
+                                    .arg(outputFailure, item.Source, item.Target));
         } else {
             allRenamed = false;
             Cli::PrintError(item.Source + QStringLiteral(": ") + reason);
         }
     };
+    const TBatchProgress goOn = [&](int done, int total) {
+        if (outputFailure.isEmpty())
+            return true;
+        Cli::PrintError(QStringLiteral("stopped: %1 item(s) left as they are").arg(total - done));
+        return false;
+    };
     try {
         const TBatchPlan plan = PlanBatch(rId, sources, options.At.value_or(QDateTime()));
         if (asking && !AskOnTerminal(plan))
             return 1;
-        RunBatch(plan, dryRun ? TRenameMode::DryRun : TRenameMode::Move, {}, report);
+        RunBatch(plan, dryRun ? TRenameMode::DryRun : TRenameMode::Move, goOn, report);
     } catch (const StoreError& failure) {
         Cli::PrintError(failure.Message);
         return 1;
@@ -98,8 +110,8 @@ int RunRename(const QStringList& arguments)
             store.SaveToFile(project);
         } catch (const StoreError& failure) {
             Cli::PrintError(project + QStringLiteral(": ") + failure.Message);
-            return 2;
+            return ProjectNotSaved;
         }
     }
-    return allRenamed ? 0 : 1;
+    return allRenamed && outputFailure.isEmpty() ? 0 : 1;
 }

@@ -3,7 +3,6 @@
 #include "CliCommon.h"
 #include "Commands.h"
 #include "FreeTarget.h"
-#include "ItemPaths.h"
 #include "RenameLog.h"
 #include "SafeRename.h"
 #include "SystemPath.h"
@@ -142,10 +141,6 @@ int RunUndo(const QStringList& arguments)
         Cli::PrintError(log + QStringLiteral(": ") + lines.Error + QStringLiteral("; nothing restored"));
         return 2;
     }
-    for (Cli::TRenameLogLine& line : lines.Lines) {
-        line.OldPath = Cli::ItemPath(line.OldPath);
-        line.NewPath = Cli::ItemPath(line.NewPath);
-    }
 
     const bool dryRun = options.Flags.contains(DryRunFlag);
     if (!dryRun && !options.Flags.contains(YesFlag) && !lines.Lines.empty()) {
@@ -174,5 +169,5 @@ int RunUndo(const QStringList& arguments)
                             + QStringLiteral(": ") + reason);
         }
     }
-    return allRestored ? 0 : 1;
+    return Cli::FinishOutput(allRestored ? 0 : 1);
 }

@@ -23,6 +23,9 @@ struct TRenameLog
 // Each line is OLD<TAB>NEW with backslash, tab, CR and LF escaped as \\, \t, \r and \n; bytes
 // that are not UTF-8 are kept as the path's own bytes. Empty lines are skipped, and a CR before
 // a line's LF is dropped (a log saved with Windows line ends): a CR of a name is always escaped.
+// Only lines a rename could have printed are taken: a path holding a NUL byte or a ".."
+// component, or OLD and NEW in different folders, make the line malformed. The paths come
+// back as ItemPath makes them.
 TRenameLog ReadRenameLog(const QByteArray& bytes);
 
 // The inverse of EscapeField; false when the text holds a backslash that starts no escape.

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#else
+#include <csignal>
 #endif
 
 int main(int argc, char* argv[])
@@ -28,6 +30,12 @@ int main(int argc, char* argv[])
         return RunList(arguments);
     if (command == u"preview")
         return RunPreview(arguments);
+#ifndef _WIN32
+    // A reader that goes away (`| head -1`) would end the process between a move and its line
+    // without a word; the failed write says so instead, and the moves stop.
+    if (command == u"rename" || command == u"undo")
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
     if (command == u"rename")
         return RunRename(arguments);
     if (command == u"undo")

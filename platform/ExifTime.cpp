@@ -57,7 +57,7 @@ QDateTime ReadExifDateTime(const std::string& text)
     const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QDateTime TakenFrom(const Exiv2::ExifData& exif)
@@ -77,6 +77,17 @@ QDateTime TakenFrom(const Exiv2::ExifData& exif)
 } // namespace
 
 namespace ExifTime {
+
+bool IsPicture(const QByteArray& head)
+{
+    InitializeOnce();
+    try {
+        return IsPictureType(
+            Exiv2::ImageFactory::getType(reinterpret_cast<const Exiv2::byte*>(head.constData()), head.size()));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 QDateTime TakenFromBytes(const QByteArray& bytes)
 {

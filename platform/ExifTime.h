@@ -8,11 +8,17 @@
 // shown as they are. exiv2's exceptions never leave.
 namespace ExifTime {
 
+// The bytes begin a picture of a type exiv2 reads (and this reader opens): only then is more of
+// a file worth reading when its first part held no date.
+bool IsPicture(const QByteArray& head);
+
 // The bytes are a picture file or its beginning: exiv2 is given memory, never the file,
 // because some of its readers scan a damaged file to its end byte by byte. What exiv2 read
 // before the bytes ended or turned out damaged still counts: a photo cut short after its Exif
 // segment keeps its date. Invalid when the bytes are no picture exiv2 knows or hold none of
-// these dates.
+// these dates. The value holds the fields as written, in UTC only so that no local zone moves
+// them: read as local time, a photo taken in the hour daylight saving time skips would have
+// no time at all.
 QDateTime TakenFromBytes(const QByteArray& bytes);
 
 } // namespace ExifTime

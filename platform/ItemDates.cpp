@@ -22,7 +22,8 @@ namespace {
 constexpr qint64 HeadSize = 12;
 // A picture's Exif data nearly always sits in its first few kilobytes; a HEIF picture may keep
 // it after the image data, and only then is more read, up to a bound that also bounds the time
-// exiv2 may spend on a damaged file.
+// exiv2 may spend on a damaged file. A file that is no picture (a video exiv2 is not asked
+// about, a PDF, an archive) is read no further than its first part.
 constexpr qint64 FirstPictureRead = 256 * 1024;
 constexpr qint64 LastPictureRead = 16 * 1024 * 1024;
 
@@ -62,14 +63,13 @@ QDateTime TakenFromContent(const QByteArray& nativePath)
         return {};
     if (IsoMediaTime::LooksLikeMovie(file.read(HeadSize)))
         return IsoMediaTime::CreationTime(file);
-    for (const qint64 length : {FirstPictureRead, LastPictureRead}) {
-        if (!file.seek(0))
-            return {};
-        const QDateTime taken = ExifTime::TakenFromBytes(file.read(length));
-        if (taken.isValid() || file.atEnd())
-            return taken;
-    }
-    return {};
+    if (!file.seek(0))
+        return {};
+    const QByteArray head = file.read(FirstPictureRead);
+    const QDateTime taken = ExifTime::TakenFromBytes(head);
+    if (taken.isValid() || file.atEnd() || !ExifTime::IsPicture(head) || !file.seek(0))
+        return taken;
+    return ExifTime::TakenFromBytes(file.read(LastPictureRead));
 }
 
 } // namespace

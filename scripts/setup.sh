@@ -50,6 +50,41 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
 fi
 
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another process may hold the package manager's lock for minutes (a desktop's automatic
+# updates do): apt-get is tried again every lock_poll seconds for up to lock_wait seconds,
+# saying so, and then setup fails with apt-get's own reason. apt-get's own wait
+# (DPkg::Lock::Timeout) does not cover the lock of `apt-get update`.
+lock_wait=${TARVOLIN_SETUP_LOCK_WAIT:-300}
+lock_poll=10
+
+# apt-get names the lock file in its error in every language.
+holds_lock_error() {
+    grep -qE '^E: .*/lock(-frontend)?([^[:alnum:]_-]|$)' "$1"
+}
+
+apt_get() {
+    local errors waited=0 status
+    errors=$(mktemp)
+    while true; do
+        status=0
+        "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$errors" || status=$?
+        cat "$errors" >&2
+        if [ "$status" -eq 0 ] || ! holds_lock_error "$errors"; then
+            rm -f "$errors"
+            return "$status"
+        fi
+        if [ "$waited" -ge "$lock_wait" ]; then
+            echo "setup.sh: gave up after waiting ${waited} s for the package manager's lock:" \
+                "$(grep -m1 '^E: ' "$errors")" >&2
+            rm -f "$errors"
+            return "$status"
+        fi
+        echo "setup.sh: another process holds the package manager's lock (automatic updates?);" \
+            "trying again in ${lock_poll} s, for up to $((lock_wait / 60)) min" >&2
+        sleep "$lock_poll"
+        waited=$((waited + lock_poll))
+    done
+}
+
+apt_get update -q
+apt_get install -y -q --no-install-recommends "${missing[@]}"

@@ -55,6 +55,20 @@ inline TRun RunCli(const QStringList& arguments)
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
+// Standard output goes to a file (/dev/full: every write fails), in the given working folder.
+inline TRun RunCliWithOutputTo(const QString& outputFile, const QStringList& arguments, const QString& workingFolder)
+{
+    QProcess process;
+    process.setStandardOutputFile(outputFile);
+    process.setWorkingDirectory(workingFolder);
+    process.start(QStringLiteral(TARVOLIN_CLI_PATH), arguments);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            {},
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
 // Why a question on a terminal cannot be answered here; empty when it can. script(1) makes the
 // terminal, a Unix pseudo-terminal; a Windows console is not driven by the tests.
 inline QString NoTerminalReason()

@@ -79,11 +79,8 @@ void TestCliListPreview::preview_data()
     QTest::newRow("first pattern of the name, run time from --at")
         << QStringList {QStringLiteral("--at"),  QStringLiteral("2024/01/02 3:04:05"),
                         QStringLiteral("写真"),  QStringLiteral("/tmp/IMG 1.jpg"),
-                        QStringLiteral("noext"), QStringLiteral("ta\tb.txt")}
-        << QStringLiteral("IMG 1_20240102.jpg\nnoext_20240102\nta\\tb_20240102.txt\n");
-    QTest::newRow("numbered pattern, linked variable, --at after the paths")
-        << QStringList {QStringLiteral("#2"), QStringLiteral("f.png"), QStringLiteral("--at=2000-01-01T00:00:00")}
-        << QStringLiteral("x\\ty20240712.png\n");
+                        QStringLiteral("noext"), QStringLiteral("ta b.txt")}
+        << QStringLiteral("IMG 1_20240102.jpg\nnoext_20240102\nta b_20240102.txt\n");
     QTest::newRow("paths made clean: trailing slash, last component \".\"")
         << QStringList {QStringLiteral("写真"), QStringLiteral("/tmp/some dir/"), QStringLiteral("x/y.d/."),
                         QStringLiteral("--at=2024-01-02T00:00:00")}
@@ -132,9 +129,13 @@ void TestCliListPreview::failures_data()
     QTest::newRow("pattern number beyond the list")
         << QStringList {QStringLiteral("preview"), project, QStringLiteral("#5"), QStringLiteral("a")} << 2
         << QStringLiteral("no pattern #5");
+    // Both as rename says them.
     QTest::newRow("composition error") << QStringList {QStringLiteral("preview"), project, QStringLiteral("bad"),
                                                        QStringLiteral("a")}
-                                       << 2 << QStringLiteral("a: ");
+                                       << 2 << QStringLiteral("tarvolin-cli: 'x' は");
+    QTest::newRow("a name no path may hold: a tab from the pattern's text, with its linked variable")
+        << QStringList {QStringLiteral("preview"), project, QStringLiteral("#2"), QStringLiteral("f.png")} << 2
+        << QStringLiteral("tarvolin-cli: 'x\ty20240712.png' には名前に使えない文字が含まれています\n");
     QTest::newRow("no path") << QStringList {QStringLiteral("preview"), project, QStringLiteral("#1")} << 2
                              << QStringLiteral("usage:");
     QTest::newRow("unreadable --at") << QStringList {QStringLiteral("preview"),  QStringLiteral("--at"),

@@ -36,6 +36,13 @@ private Q_SLOTS:
     void refusesEmptyDotAndDotDot();
     void nameBeyondTheLimit_data();
     void nameBeyondTheLimit();
+    void optionThatIsAlsoAFile_data();
+    void optionThatIsAlsoAFile();
+    void failedSaveHasItsOwnExitCode();
+    void failedOutputIsReported_data();
+    void failedOutputIsReported();
+    void previewGivesTheDryRunsNames_data();
+    void previewGivesTheDryRunsNames();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
@@ -50,7 +57,8 @@ private:
 };
 
 // The project holds the pattern "photo": "photo_" and a counter standing at 7, the pattern
-// "long": 100 characters of 3 bytes each, and the pattern "写真", the text itself.
+// "long": 100 characters of 3 bytes each, the pattern "写真", the text itself, and the pattern
+// "quote", a name no path may hold.
 void TestCliRename::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -61,10 +69,10 @@ void TestCliRename::init()
     QVERIFY(query.exec(QStringLiteral("INSERT INTO VariablesTable (vId, Name, Type, Data) VALUES (1, 'n', 5, '7')")));
     QVERIFY(query.exec(
         QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (1, 'other'), (2, 'photo'), (3, 'long'), "
-                       "(4, '写真')")));
+                       "(4, '写真'), (5, 'quote')")));
     QVERIFY(query.exec(QStringLiteral("INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES "
                                       "(1, 1, 2, 'other', 0), (2, 1, 2, 'photo_', 0), (2, 2, 3, NULL, 1), "
-                                      "(3, 1, 2, '%1', 0), (4, 1, 2, '写真', 0)")
+                                      "(3, 1, 2, '%1', 0), (4, 1, 2, '写真', 0), (5, 1, 2, 'a\"b', 0)")
                            .arg(QString(100, QChar(u'あ')))));
     store.SaveToFile(m_project);
 }
@@ -335,6 +343,176 @@ void TestCliRename::nameBeyondTheLimit()
              QStringLiteral("tarvolin-cli: ") + Path(QStringLiteral("a.jpg"))
                  + QStringLiteral(": File name too long\n"));
     QCOMPARE(ReadFile(Path(QStringLiteral("a.jpg"))), QByteArray("a.jpg"));
+}
+
+void TestCliRename::optionThatIsAlsoAFile_data()
+{
+    QTest::addColumn<QStringList>("files"); // in the working folder
+    QTest::addColumn<QStringList>("arguments"); // after the project and the pattern "photo"
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err"); // a text standard error must hold
+    QTest::addColumn<QStringList>("after");
+
+    // What `tarvolin-cli rename project.tvx photo *` gives the tool.
+    const QString refused = QStringLiteral(" is both an option and the item ./%1 in the working folder; nothing done: "
+                                           "write -- before the paths to take it as a path");
+    QTest::newRow("--yes from a glob") << QStringList {"--yes", "a.jpg"} << QStringList {"--yes", "a.jpg"} << 2
+                                       << QStringLiteral("--yes") + refused.arg(QStringLiteral("--yes"))
+                                       << QStringList {"--yes", "a.jpg"};
+    QTest::newRow("--save from a glob, --yes typed")
+        << QStringList {"--save", "a.jpg"} << QStringList {"--save", "a.jpg", "--yes"} << 2
+        << QStringLiteral("--save") + refused.arg(QStringLiteral("--save")) << QStringList {"--save", "a.jpg"};
+    QTest::newRow("--at= from a glob") << QStringList {"--at=2024-01-02", "a.jpg"}
+                                       << QStringList {"--at=2024-01-02", "a.jpg", "--dry-run"} << 2
+                                       << QStringLiteral("--at=2024-01-02")
+            + refused.arg(QStringLiteral("--at=2024-01-02"))
+                                       << QStringList {"--at=2024-01-02", "a.jpg"};
+    QTest::newRow("-- before the glob: the option and the file each as written")
+        << QStringList {"--yes", "a.jpg"} << QStringList {"--yes", "--", "--yes", "a.jpg"} << 0 << QString()
+        << QStringList {"photo_7", "photo_8.jpg"};
+}
+
+// `touch -- --yes` and a glob: the file would turn the option on.
+void TestCliRename::optionThatIsAlsoAFile()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    QFETCH(QStringList, after);
+    QVERIFY(QDir().mkpath(Path(QStringLiteral("work"))));
+    for (const QString& file : files)
+        MakeFile(QStringLiteral("work/") + file);
+
+    QVERIFY(QDir::setCurrent(Path(QStringLiteral("work"))));
+    const TRun run = RunCli(QStringList {QStringLiteral("rename"), m_project, QStringLiteral("photo")} + arguments);
+    QDir::setCurrent(QDir::rootPath());
+
+    QCOMPARE(run.ExitCode, exitCode);
+    if (err.isEmpty())
+        QCOMPARE(run.Err, QString());
+    else
+        QVERIFY2(run.Err.startsWith(QStringLiteral("tarvolin-cli: ") + err + u'\n'), qPrintable(run.Err));
+    QCOMPARE(QDir(Path(QStringLiteral("work"))).entryList(QDir::Files, QDir::Name), after);
+}
+
+// The items are renamed but their counters are not saved: neither success nor bad usage.
+void TestCliRename::failedSaveHasItsOwnExitCode()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the save is made to fail by a file size limit, which Windows does not have");
+#else
+    MakeFile(QStringLiteral("a.jpg"));
+    const QByteArray projectBefore = ReadFile(m_project);
+    // The project is larger than the limit, and the process is told that a write beyond it
+    // fails instead of ending the process.
+    QVERIFY(projectBefore.size() > 1024);
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""),
+                   QStringLiteral(TARVOLIN_CLI_PATH), QStringLiteral("rename"), m_project, QStringLiteral("photo"),
+                   Path(QStringLiteral("a.jpg")), QStringLiteral("--yes"), QStringLiteral("--save")});
+    QVERIFY(process.waitForFinished(60000));
+
+    QCOMPARE(process.exitCode(), 3);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), Renamed({{"a.jpg", "photo_7.jpg"}}));
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).startsWith(QStringLiteral("tarvolin-cli: ") + m_project));
+    QCOMPARE(ReadFile(Path(QStringLiteral("photo_7.jpg"))), QByteArray("a.jpg"));
+    QCOMPARE(ReadFile(m_project), projectBefore);
+#endif
+}
+
+void TestCliRename::failedOutputIsReported_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("after");
+
+    const QStringList untouched {"a.jpg", "b.jpg", "c.jpg", "moved.jpg", "project.tvx", "undo.log"};
+    // The first line cannot be written: the next move is not made.
+    QTest::newRow("rename") << QStringList {"rename", "project.tvx", "photo", "a.jpg", "b.jpg", "c.jpg", "--yes"} << 1
+                            << QStringList {"b.jpg", "c.jpg", "moved.jpg", "photo_7.jpg", "project.tvx", "undo.log"};
+    QTest::newRow("rename --dry-run") << QStringList {"rename", "project.tvx", "photo", "a.jpg", "b.jpg", "--dry-run"}
+                                      << 1 << untouched;
+    QTest::newRow("list") << QStringList {"list", "project.tvx"} << 1 << untouched;
+    QTest::newRow("preview") << QStringList {"preview", "project.tvx", "photo", "a.jpg"} << 1 << untouched;
+    QTest::newRow("--help") << QStringList {"list", "--help"} << 1 << untouched;
+    // The items are restored; only the report of it is lost.
+    QTest::newRow("undo") << QStringList {"undo", "undo.log", "--yes"} << 1
+                          << QStringList {"a.jpg", "b.jpg", "back.jpg", "c.jpg", "project.tvx", "undo.log"};
+}
+
+// Standard output on a full disk: the reason on standard error and an exit code that says so.
+void TestCliRename::failedOutputIsReported()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, after);
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no device that refuses every write");
+#else
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "moved.jpg"})
+        MakeFile(QString::fromLatin1(name));
+    QFile log(Path(QStringLiteral("undo.log")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(QFile::encodeName(Path(QStringLiteral("back.jpg")) + u'\t' + Path(QStringLiteral("moved.jpg")) + u'\n'));
+    log.close();
+
+    const TRun run = RunCliWithOutputTo(QStringLiteral("/dev/full"), arguments, m_dir->path());
+
+    QCOMPARE(run.ExitCode, exitCode);
+    QVERIFY2(run.Err.contains(QStringLiteral("tarvolin-cli: standard output: No space left on device")),
+             qPrintable(run.Err));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name), after);
+#endif
+}
+
+void TestCliRename::previewGivesTheDryRunsNames_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("names"); // what preview prints
+    QTest::addColumn<int>("exitCode"); // preview's
+
+    QTest::newRow("each counter one step further for each path")
+        << QStringLiteral("photo") << QStringList {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}
+        << QStringList {"photo_7.jpg", "photo_8 (1).jpg", "photo_9.jpg", "photo_10.jpg", "photo_11.jpg"} << 0;
+    QTest::newRow("a name planned for an earlier path")
+        << QStringLiteral("写真") << QStringList {"a.txt", "b.txt"} << QStringList {"写真.txt", "写真 (1).txt"} << 0;
+    QTest::newRow("a name no path may hold")
+        << QStringLiteral("quote") << QStringList {"a.jpg", "b.jpg"} << QStringList {} << 2;
+#ifndef Q_OS_WIN // Windows counts a name's length in UTF-16 units: the 100 characters fit
+    QTest::newRow("a name beyond the file system's limit")
+        << QStringLiteral("long") << QStringList {"a.jpg"} << QStringList {} << 2;
+#endif
+}
+
+// preview prints the names rename --dry-run gives the same paths, and refuses what it refuses,
+// in the same words.
+void TestCliRename::previewGivesTheDryRunsNames()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, names);
+    QFETCH(int, exitCode);
+    MakeFile(QStringLiteral("photo_8.jpg"));
+    QStringList paths;
+    for (const QString& item : items) {
+        MakeFile(item);
+        paths << Path(item);
+    }
+
+    const TRun preview = RunCli(QStringList {QStringLiteral("preview"), m_project, pattern} + paths);
+    const TRun dryRun
+        = RunCli(QStringList {QStringLiteral("rename"), m_project, pattern, QStringLiteral("--dry-run")} + paths);
+
+    QCOMPARE(preview.ExitCode, exitCode);
+    QCOMPARE(preview.Err, dryRun.Err);
+    QCOMPARE(preview.Out, names.isEmpty() ? QString() : names.join(u'\n') + u'\n');
+    QList<QPair<QString, QString>> renames;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        renames.append({items[i], names[i]});
+    QCOMPARE(dryRun.Out, Renamed(renames));
 }
 
 QTEST_GUILESS_MAIN(TestCliRename)

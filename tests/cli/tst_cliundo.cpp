@@ -215,6 +215,18 @@ void TestCliUndo::malformedLogMovesNothing_data()
     QTest::newRow("backslash at the end") << QByteArray("a\tb\\") << QByteArray("line 2: NEW holds a backslash");
     QTest::newRow("empty old") << QByteArray("\tb") << QByteArray("line 2: OLD names no file or folder");
     QTest::newRow("parent folder") << QByteArray("a\t..") << QByteArray("line 2: NEW names no file or folder");
+    // The system reads a path up to its NUL byte: another item would move.
+    QTest::newRow("NUL byte in NEW") << QByteArray("other.jpg\tnew.jpg") + '\0' + ".png"
+                                     << QByteArray("line 2: NEW holds a NUL byte");
+    QTest::newRow("NUL byte in OLD") << QByteArray("old.jpg") + '\0' + "x\tnew.jpg"
+                                     << QByteArray("line 2: OLD holds a NUL byte");
+    // A rename never moves an item to another folder.
+    QTest::newRow("OLD in another folder")
+        << QByteArray("sub/old.jpg\tnew.jpg") << QByteArray("line 2: OLD and NEW lie in different folders");
+    QTest::newRow("OLD climbing back to NEW's folder")
+        << QByteArray("sub/../old.jpg\tnew.jpg") << QByteArray("line 2: OLD climbs with \"..\"");
+    QTest::newRow("both climbing") << QByteArray("../x/old.jpg\t../x/new.jpg")
+                                   << QByteArray("line 2: OLD climbs with \"..\"");
 }
 
 // One bad line anywhere: its number and what is wrong, exit 2, and not even the sound lines move.
@@ -223,6 +235,7 @@ void TestCliUndo::malformedLogMovesNothing()
     QFETCH(QByteArray, badLine);
     QFETCH(QByteArray, message);
     QVERIFY(CreateFile(m_root + "/new.jpg"));
+    QVERIFY(QDir().mkdir(Name(m_root + "/sub")));
     QVERIFY(WriteFile(m_root + "/rename.log", m_root + "/old.jpg\t" + m_root + "/new.jpg\n" + badLine + '\n'));
 
     const TByteRun undo = RunCliBytes(m_root, {"undo", "rename.log", "--yes"});
@@ -231,6 +244,8 @@ void TestCliUndo::malformedLogMovesNothing()
     QCOMPARE(undo.Out, QByteArray());
     QVERIFY(Exists(m_root + "/new.jpg"));
     QVERIFY(!Exists(m_root + "/old.jpg"));
+    QVERIFY(!Exists(m_root + "/other.jpg"));
+    QVERIFY(!Exists(m_root + "/sub/old.jpg"));
 }
 
 void TestCliUndo::dryRunFollowsTheOrderOfTheRealRun_data()

@@ -53,6 +53,27 @@ QString WriteSparseFile(const QTemporaryDir& folder, const QString& name, const 
     return path;
 }
 
+// Names show a date's fields: they are compared whatever zone the value carries.
+QString Fields(const QDateTime& value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+#ifdef Q_OS_LINUX
+// The bytes this process has read so far, from files and pipes alike.
+qint64 BytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    }
+    return -1;
+}
+#endif
+
 } // namespace
 
 class TestItemDates : public QObject
@@ -70,6 +91,9 @@ private Q_SLOTS:
     void folderAndMissingItem();
     void fifo();
     void hugeFiles();
+    void exifTimeInTheHourDaylightSavingSkips();
+    void readsFurtherOnlyIntoPictures_data();
+    void readsFurtherOnlyIntoPictures();
     void changedItemIsNoLongerCurrent();
 };
 
@@ -129,7 +153,7 @@ void TestItemDates::takenFromContent()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QDateTime, expected);
-    QCOMPARE(MediaTime::TakenFromBytes(bytes), expected);
+    QCOMPARE(Fields(MediaTime::TakenFromBytes(bytes)), Fields(expected));
 }
 
 void TestItemDates::datesOfFiles_data()
@@ -156,7 +180,7 @@ void TestItemDates::datesOfFiles()
     const QString path = WriteFile(folder, QStringLiteral("写真 東京.jpg"), bytes);
     TItemDates dates(path);
     QCOMPARE(dates.Modified(), Modification);
-    QCOMPARE(dates.Taken(), taken);
+    QCOMPARE(Fields(dates.Taken()), Fields(taken));
 #else
     // A name that is not UTF-8 reaches the file by its own bytes.
     const QString path = WriteFile(folder, QStringLiteral("item"), bytes);
@@ -171,7 +195,7 @@ void TestItemDates::datesOfFiles()
     // QTemporaryDir removes only names it can decode.
     ::unlink((QFile::encodeName(folder.path()) + "/\x82\x30.bin").constData());
     QCOMPARE(modified, Modification);
-    QCOMPARE(read, taken);
+    QCOMPARE(Fields(read), Fields(taken));
 #endif
 }
 
@@ -225,6 +249,61 @@ void TestItemDates::hugeFiles()
         QVERIFY(!path.isEmpty());
         QCOMPARE(TItemDates(path).Taken(), Modification);
     }
+}
+
+// Exif times carry no zone: in Berlin's zone 2024-03-31 02:30 is no local time at all, yet the
+// photo was taken then by its camera's clock.
+void TestItemDates::exifTimeInTheHourDaylightSavingSkips()
+{
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+#ifdef Q_OS_WIN
+    _tzset();
+#else
+    tzset();
+#endif
+    QTemporaryDir folder;
+    const QString path = WriteFile(folder, QStringLiteral("skipped.jpg"), Jpeg("2024:03:31 02:30:00"));
+    const QString taken = Fields(TItemDates(path).Taken());
+    const QString read = Fields(MediaTime::TakenFromBytes(Jpeg("2024:03:31 02:30:00")));
+    ItemTimes::UseJapanTime();
+    QCOMPARE(taken, QStringLiteral("2024-03-31 02:30:00"));
+    QCOMPARE(read, QStringLiteral("2024-03-31 02:30:00"));
+}
+
+void TestItemDates::readsFurtherOnlyIntoPictures_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("readFurther");
+
+    QTest::newRow("jpeg without a date: its Exif may come later") << Jpeg().left(20) << true;
+    QTest::newRow("avi") << QByteArray("RIFF\x00\x00\x40\x01"
+                                       "AVI LIST",
+                                       16)
+                         << false;
+    QTest::newRow("mkv") << QByteArray("\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01", 9) << false;
+    QTest::newRow("mpeg transport stream") << QByteArray("\x47\x40\x00\x10\x00", 5) << false;
+    QTest::newRow("pdf") << QByteArray("%PDF-1.7\n") << false;
+    QTest::newRow("zip") << QByteArray("PK\x03\x04\x14\x00", 6) << false;
+}
+
+// A large file that is no picture is read no further than its first part for "撮影日時".
+void TestItemDates::readsFurtherOnlyIntoPictures()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(bool, readFurther);
+#ifndef Q_OS_LINUX
+    QSKIP("the bytes a process read are counted by Linux's /proc/self/io");
+#else
+    QTemporaryDir folder;
+    const QString path = WriteSparseFile(folder, QStringLiteral("large"), head, qint64(20) << 20);
+    QVERIFY(!path.isEmpty());
+    TItemDates dates(path);
+    const qint64 before = BytesRead();
+    QVERIFY(before >= 0);
+    QCOMPARE(dates.Taken(), Modification);
+    const qint64 read = BytesRead() - before;
+    QVERIFY2(readFurther ? read >= (qint64(16) << 20) : read <= (qint64(1) << 20), qPrintable(QString::number(read)));
+#endif
 }
 
 void TestItemDates::changedItemIsNoLongerCurrent()
