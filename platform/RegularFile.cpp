@@ -1,5 +1,6 @@
 #include "RegularFile.h"
 
+#include "SystemError.h"
 #include "SystemPath.h"
 
 #include <cerrno>
@@ -79,10 +80,10 @@ TReadResult Read(const QString& path, qint64 maxSize)
     // flag changes nothing.
     const FileDescriptor file {open(SystemPath::ToNative(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.Handle < 0)
-        return Failure(qt_error_string(errno));
+        return Failure(SystemError::Text(errno));
     struct stat status;
     if (fstat(file.Handle, &status) != 0)
-        return Failure(qt_error_string(errno));
+        return Failure(SystemError::Text(errno));
     if (!S_ISREG(status.st_mode))
         return Failure(QStringLiteral("not a regular file"));
     if (status.st_size > maxSize)
@@ -92,7 +93,7 @@ TReadResult Read(const QString& path, qint64 maxSize)
     QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
     const qsizetype filled = ReadUpTo(file.Handle, bytes.data(), bytes.size());
     if (filled < 0)
-        return Failure(qt_error_string(errno));
+        return Failure(SystemError::Text(errno));
     if (filled > status.st_size)
         return Failure(QStringLiteral("changed while it was read"));
     bytes.truncate(filled);
@@ -106,7 +107,7 @@ QString Replace(const QString& path, const QByteArray& bytes)
     if (lstat(target.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
         char* resolved = realpath(target.constData(), nullptr);
         if (!resolved)
-            return qt_error_string(errno);
+            return SystemError::Text(errno);
         target = resolved;
         std::free(resolved);
     }
@@ -116,10 +117,10 @@ QString Replace(const QString& path, const QByteArray& bytes)
     QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
     FileDescriptor file {mkostemp(temporary.data(), O_CLOEXEC)};
     if (file.Handle < 0)
-        return qt_error_string(errno);
+        return SystemError::Text(errno);
     const auto failed = [&temporary](int error) {
         unlink(temporary.constData());
-        return qt_error_string(error);
+        return SystemError::Text(error);
     };
     if (fchmod(file.Handle, mode) != 0 || !WriteAll(file.Handle, bytes) || fsync(file.Handle) != 0)
         return failed(errno);
