@@ -1,6 +1,7 @@
 #include "PatternItemDelegates.h"
 
 #include "ImageCatalogue.h"
+#include "ItemColours.h"
 #include "ItemList.h"
 #include "ListQuery.h"
 #include "PartialSample.h"
@@ -11,11 +12,9 @@
 #include "ValueText.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace {
-
-// The colour the desktop gives the caption of an inactive window; the drop mark.
-const QColor InactiveCaption(191, 205, 219);
 
 // Draws one line of text from the top of rect, elided to its width. Not clipped below: a
 // fallback font (Japanese text) may reach further below the base line than the list's own.
@@ -32,17 +31,6 @@ void DrawText(QPainter* painter, QRect rect, const QString& text, int flags = Qt
 QRect Line(const QRect& item, int x, int y, int right)
 {
     return QRect(item.left() + x, item.top() + y, right - item.left() - x, 1);
-}
-
-QColor GreyText(const QStyleOptionViewItem& option)
-{
-    return option.palette.color(QPalette::Disabled, QPalette::Text);
-}
-
-void PaintBackground(QPainter* painter, const QStyleOptionViewItem& option)
-{
-    if (option.state & QStyle::State_Selected)
-        painter->fillRect(option.rect, option.palette.color(QPalette::Dark));
 }
 
 void PaintBottomLine(QPainter* painter, const QStyleOptionViewItem& option)
@@ -82,9 +70,9 @@ void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const TPatternRow& part = model->Row(index.row());
     const QRect item = option.rect;
     painter->save();
-    PaintBackground(painter, option);
-    if (index.row() == FDropIndex())
-        painter->fillRect(item, InactiveCaption);
+    const bool dropMarked = index.row() == FDropIndex();
+    ItemColours::PaintBackground(painter, option, dropMarked);
+    const QColor grey = ItemColours::GreyText(option.palette, ItemColours::Background(option, dropMarked));
 
     const TImageCatalogue& images = TImageCatalogue::Instance();
     images.Icon(part.IsLinked() ? QStringLiteral("LinkedVariable") : QStringLiteral("Partial\\Partial"))
@@ -93,12 +81,12 @@ void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect deleteRect = DeleteButtonRect(item);
     const QRect unlinkRect = UnlinkButtonRect(item);
     const QColor text = option.palette.color(QPalette::Text);
-    painter->setPen(GreyText(option));
+    painter->setPen(grey);
     DrawText(painter, Line(item, 39, 4, item.left() + 130), part.TypeName);
     // An unlinked date-time part without a date of its own names, in grey, what it stands for.
     const bool standIn = part.Type == TypeCodes::DateTime && !part.IsLinked()
         && (part.Data.isEmpty() || ValueText::IsItemDate(part.Data));
-    painter->setPen(standIn ? GreyText(option) : text);
+    painter->setPen(standIn ? grey : text);
     DrawText(painter, Line(item, 131, 20, deleteRect.left() - 4),
              !standIn                  ? part.vName
                  : part.Data.isEmpty() ? QStringLiteral("実行時日時")
@@ -139,6 +127,21 @@ QSize TTemplateItemDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     return QSize(option.rect.width(), TItemList::ItemHeight);
 }
 
+int TTemplateItemDelegate::NameLeft(const TListQuery& templates, const QFont& font) const
+{
+    // The catalogue is fixed: its type names are measured once for each font.
+    if (FNameLeft == 0 || font != FMeasuredFont) {
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (int row = 0; row < templates.rowCount(); ++row)
+            widest = std::max(
+                widest, metrics.horizontalAdvance(templates.FieldValue(row, QStringLiteral("TypeName")).toString()));
+        FNameLeft = std::max(DesignedNameLeft, TypeNameLeft + widest + 4);
+        FMeasuredFont = font;
+    }
+    return FNameLeft;
+}
+
 void TTemplateItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* templates = qobject_cast<const TListQuery*>(index.model());
@@ -153,17 +156,18 @@ void TTemplateItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     const QRect item = option.rect;
     painter->save();
-    PaintBackground(painter, option);
+    ItemColours::PaintBackground(painter, option, false);
     TImageCatalogue::Instance()
         .Icon(QStringLiteral("Partial\\Partial"))
         .paint(painter, QRect(item.left() + 8, item.top() + 8, 25, 25));
-    painter->setPen(GreyText(option));
-    DrawText(painter, Line(item, 39, 4, item.left() + 114),
+    const int nameLeft = NameLeft(*templates, painter->font());
+    painter->setPen(ItemColours::GreyText(option.palette, ItemColours::Background(option, false)));
+    DrawText(painter, Line(item, TypeNameLeft, 4, item.left() + nameLeft - 2),
              templates->FieldValue(row, QStringLiteral("TypeName")).toString());
     painter->setPen(option.palette.color(QPalette::Text));
-    DrawText(painter, Line(item, 116, 4, item.right() - 4),
+    DrawText(painter, Line(item, nameLeft, 4, item.right() - 4),
              templates->FieldValue(row, QStringLiteral("Name")).toString());
-    DrawText(painter, Line(item, 116, 21, item.right() - 4), PartPiece(*DataBase, sample));
+    DrawText(painter, Line(item, nameLeft, 21, item.right() - 4), PartPiece(*DataBase, sample));
     PaintBottomLine(painter, option);
     painter->restore();
 }

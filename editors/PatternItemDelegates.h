@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFont>
 #include <QStyledItemDelegate>
 #include <functional>
 
 class TItemList;
+class TListQuery;
 
 // The item templates of the pattern editor's two lists. Both draw the selection in the
 // button-shadow colour and a line under each item.
@@ -35,7 +37,8 @@ private:
 };
 
 // A template of the catalogue: icon, type name in grey, name, and under the name a sample
-// of what it produces.
+// of what it produces. The name stands right of the widest type name, so that no type name
+// is cut (their symbols and Japanese come from wider fallback fonts).
 class TTemplateItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -45,6 +48,15 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    static constexpr int TypeNameLeft = 39;
+    static constexpr int DesignedNameLeft = 116;
+    // Where the name and the sample start in an item: at their designed place, or further right.
+    int NameLeft(const TListQuery& templates, const QFont& font) const;
+
+    mutable QFont FMeasuredFont;
+    mutable int FNameLeft = 0;
 };
 
 // The value a template's sample is made with: "サンプル" for a text, the store's run-time

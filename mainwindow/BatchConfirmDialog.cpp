@@ -6,13 +6,18 @@
 #include "MessageBox.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -56,7 +61,32 @@ TShownBatchConfirm Record(QWidget* window, const TBatchConfirmDialog& dialog)
     return shown;
 }
 
+// The columns the dialog fits into the table's width; the mark column keeps its own.
+constexpr int FittedColumns[]
+    = {TBatchPlanModel::NameColumn, TBatchPlanModel::NewNameColumn, TBatchPlanModel::FolderColumn};
+
+// The size the dialog opens at, before it grows for the names.
+constexpr int FirstWidth = 640;
+constexpr int FirstHeight = 420;
+
 } // namespace
+
+std::vector<int> FitColumnWidths(const std::vector<int>& wanted, int available)
+{
+    // Narrowest first: each column takes what it wants, at most an equal share of what is left.
+    std::vector<size_t> order(wanted.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&wanted](size_t a, size_t b) { return wanted[a] < wanted[b]; });
+    std::vector<int> widths(wanted.size());
+    int left = std::max(available, 0);
+    size_t remaining = wanted.size();
+    for (const size_t column : order) {
+        widths[column] = std::min(wanted[column], left / static_cast<int>(remaining));
+        left -= widths[column];
+        --remaining;
+    }
+    return widths;
+}
 
 TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, const TBatchPlan& plan)
     : QDialog(window)
@@ -90,8 +120,14 @@ TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, const TBatchPlan& plan
     header->setStretchLastSection(true);
     // Sized from the first rows only: a drop of thousands must not wait for every name to be measured.
     header->setResizeContentsPrecision(200);
-    FTable->resizeColumnToContents(TBatchPlanModel::NameColumn);
-    FTable->resizeColumnToContents(TBatchPlanModel::NewNameColumn);
+    int wantedWidth = 0;
+    for (const int column : FittedColumns) {
+        FTable->resizeColumnToContents(column);
+        FWantedWidths.push_back(FTable->columnWidth(column));
+        wantedWidth += FWantedWidths.back();
+    }
+    // The columns share the table's width whenever it changes (the user may resize the dialog).
+    FTable->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(heading);
@@ -115,7 +151,31 @@ TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, const TBatchPlan& plan
     connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    resize(640, 420);
+    // Wide enough for every column at full width, as far as the screen allows; beyond that the
+    // names are elided in the middle and their tooltips hold them whole.
+    const QMargins margins = layout->contentsMargins();
+    const int chrome = margins.left() + margins.right() + 2 * FTable->frameWidth()
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FTable);
+    const QScreen* screen = window ? window->screen() : this->screen();
+    const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : FirstWidth;
+    const int wanted = header->sectionSizeHint(TBatchPlanModel::MarkColumn) + wantedWidth + chrome;
+    resize(std::max(FirstWidth, std::min(wanted, widest)), FirstHeight);
+}
+
+bool TBatchConfirmDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FTable->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TBatchConfirmDialog::FitColumns()
+{
+    const int available
+        = FTable->viewport()->width() - FTable->horizontalHeader()->sectionSize(TBatchPlanModel::MarkColumn);
+    const std::vector<int> widths = FitColumnWidths(FWantedWidths, available);
+    for (size_t index = 0; index < widths.size(); ++index)
+        FTable->setColumnWidth(FittedColumns[index], widths[index]);
 }
 
 // The handler calls nothing but Qt and the placing formula: there is nothing here to report.

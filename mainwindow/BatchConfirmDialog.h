@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -15,7 +16,8 @@ class TBatchPlanModel;
 // The one confirmation before a drop of several items is renamed: the count and the pattern,
 // a table of every current name and the name it will get, and the note on numbering when a
 // row was given a number. OK is the default; Esc and the close button cancel. It stands
-// centred over its window, as the message boxes do.
+// centred over its window, as the message boxes do, and opens wide enough for all four
+// columns of the table.
 class TBatchConfirmDialog : public QDialog
 {
     Q_OBJECT
@@ -32,9 +34,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The name, new-name and folder columns share the table's width as FitColumnWidths says.
+    void FitColumns();
+
     QWidget* FWindow;
+    // The widths the name, new-name and folder columns need for their texts.
+    std::vector<int> FWantedWidths;
     TBatchPlanModel* FModel;
     QLabel* FText;
     QTableView* FTable;
@@ -42,6 +50,10 @@ private:
     QPushButton* FOk;
     QPushButton* FCancel;
 };
+
+// The widths of columns that want `wanted` pixels within `available`: all they want when that
+// fits; otherwise the narrow ones keep theirs and the wide ones share the rest equally.
+std::vector<int> FitColumnWidths(const std::vector<int>& wanted, int available);
 
 // Shows the confirmation modally over window and returns true for OK.
 bool ConfirmBatch(QWidget* window, const TBatchPlan& plan);

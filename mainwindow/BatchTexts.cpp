@@ -3,6 +3,9 @@
 #include "PathPieces.h"
 #include "SystemPath.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 // A heading over the lines of the first MaxListedFailures items of total: a box with thousands
@@ -13,6 +16,23 @@ QString ListedLines(const QString& heading, QStringList lines, int total)
         lines << QStringLiteral("ほか %1 件").arg(total - MaxListedFailures);
     lines.prepend(heading);
     return SystemPath::ForDisplay(lines.join(u'\n'));
+}
+
+// The failed items of moves under heading (its %1 the count), each as line makes it.
+QString FailureLines(const TBatchResult& moves, const QString& heading,
+                     const std::function<QString(const TBatchOutcome&)>& line)
+{
+    QStringList lines;
+    int failed = 0;
+    for (const TBatchOutcome& outcome : moves.Items) {
+        if (outcome.Moved)
+            continue;
+        if (++failed <= MaxListedFailures)
+            lines << line(outcome);
+    }
+    if (failed == 0)
+        return {};
+    return ListedLines(heading.arg(failed), lines, failed);
 }
 
 } // namespace
@@ -40,17 +60,26 @@ QString BatchNumberedNote()
 
 QString GetBatchFailureText(const TBatchResult& result)
 {
-    QStringList lines;
-    int failed = 0;
-    for (const TBatchOutcome& outcome : result.Items) {
-        if (outcome.Moved)
-            continue;
-        if (++failed <= MaxListedFailures)
-            lines << QStringLiteral("「%1」： %2").arg(PathPieces::Name(outcome.Source), outcome.Reason);
+    return FailureLines(result, QStringLiteral("%1 件の名前を変更できませんでした。"),
+                        [](const TBatchOutcome& outcome) {
+                            return QStringLiteral("「%1」： %2").arg(PathPieces::Name(outcome.Source), outcome.Reason);
+                        });
+}
+
+QString GetBatchEndText(const TBatchPlan& plan, const TBatchResult& result)
+{
+    QStringList parts;
+    if (result.Cancelled) {
+        const auto moved = std::count_if(result.Items.cbegin(), result.Items.cend(),
+                                         [](const TBatchOutcome& outcome) { return outcome.Moved; });
+        const auto untouched = plan.Items.size() - result.Items.size();
+        parts << QStringLiteral("%1 件の名前を変更しました。残りの %2 件は変更していません。")
+                     .arg(QString::number(moved), QString::number(untouched));
     }
-    if (failed == 0)
-        return {};
-    return ListedLines(QStringLiteral("%1 件の名前を変更できませんでした。").arg(failed), lines, failed);
+    const QString failures = GetBatchFailureText(result);
+    if (!failures.isEmpty())
+        parts << failures;
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 QString GetUndoStepText(int items)
@@ -58,12 +87,19 @@ QString GetUndoStepText(int items)
     return QStringLiteral("%1 件の名前変更").arg(items);
 }
 
-QString GetStepReportText(const TBatchResult& moves, const std::vector<TBatchOutcome>& numbered)
+QString GetStepReportText(const TStepOutcome& outcome)
 {
     QStringList parts;
-    const QString failures = GetBatchFailureText(moves);
+    // The item is named where it stands, and with it the name it was to get: the old one on an
+    // undo, the drop's on a redo.
+    const QString failures = FailureLines(
+        outcome.Moves, QStringLiteral("%1 件の名前を変更できませんでした。"), [](const TBatchOutcome& item) {
+            return QStringLiteral("「%1」 → 「%2」： %3")
+                .arg(PathPieces::Name(item.Source), PathPieces::Name(item.Target), item.Reason);
+        });
     if (!failures.isEmpty())
         parts << failures;
+    const std::vector<TBatchOutcome>& numbered = outcome.Numbered;
     if (!numbered.empty()) {
         const int count = static_cast<int>(numbered.size());
         QStringList lines;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchRename.h"
+#include "DropUndo.h"
 
 #include <QString>
 
@@ -19,9 +20,13 @@ QString BatchNumberedNote();
 // system's reason, the first MaxListedFailures of them; empty when none failed.
 QString GetBatchFailureText(const TBatchResult& result);
 constexpr int MaxListedFailures = 20;
+// The information after a batch: when it was stopped, how many items were renamed and how many
+// were left as they were, then the failures as above; empty when it ran through without any.
+QString GetBatchEndText(const TBatchPlan& plan, const TBatchResult& result);
 
 // What an undo step of a drop is called in the captions of undo and redo.
 QString GetUndoStepText(int items);
-// The information after an undo or redo in which items failed or, on a redo, took a number
-// because their name was taken meanwhile; empty when neither happened.
-QString GetStepReportText(const TBatchResult& moves, const std::vector<TBatchOutcome>& numbered);
+// The information after an undo or redo in which items failed, each with the name it was to
+// get, or, on a redo, took a number because their name was taken meanwhile; empty
+// when neither happened.
+QString GetStepReportText(const TStepOutcome& outcome);

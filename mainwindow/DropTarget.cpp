@@ -79,6 +79,7 @@ bool TDropTarget::Filter(QObject* watched, QEvent* event)
             DataBase->SourceFileName = paths.first();
             FItems = paths;
             FDragging = true;
+            FSite->DragEntered();
         }
         enter->setDropAction(Qt::CopyAction);
         enter->accept();

@@ -12,6 +12,9 @@ class IDropSite
 {
 public:
     virtual ~IDropSite() = default;
+    // Items entered the window: the samples show the first of them from here on, wherever the
+    // pointer is.
+    virtual void DragEntered() = 0;
     // Marks what lies under a screen point while items are dragged over the window.
     virtual void DragMovedTo(const QPoint& screenPos) = 0;
     // The drag ended (left or dropped): samples drop what they showed for the drag.

@@ -2,6 +2,8 @@
 
 #include "BatchTexts.h"
 
+#include <algorithm>
+
 TDropUndoCommand::TDropUndoCommand(TDropStep step, TAfterMoves afterMoves, std::exception_ptr& failure)
     : QUndoCommand(GetUndoStepText(static_cast<int>(step.Items.size())))
     , FStep(std::move(step))
@@ -12,6 +14,8 @@ TDropUndoCommand::TDropUndoCommand(TDropStep step, TAfterMoves afterMoves, std::
 void TDropUndoCommand::undo()
 {
     Run(&UndoDropStep);
+    // Redo moves only the items that went back: its caption counts them.
+    CountItems(true);
 }
 
 void TDropUndoCommand::redo()
@@ -21,6 +25,14 @@ void TDropUndoCommand::redo()
         return;
     }
     Run(&RedoDropStep);
+    CountItems(false);
+}
+
+void TDropUndoCommand::CountItems(bool atOldPath)
+{
+    const auto count = std::count_if(FStep.Items.cbegin(), FStep.Items.cend(),
+                                     [atOldPath](const TDropStepItem& item) { return item.AtOldPath == atOldPath; });
+    setText(GetUndoStepText(static_cast<int>(count)));
 }
 
 void TDropUndoCommand::Run(TStepOutcome (*move)(TDropStep& step))

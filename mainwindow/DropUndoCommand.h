@@ -23,6 +23,9 @@ public:
 
 private:
     void Run(TStepOutcome (*move)(TDropStep& step));
+    // Names the step after the items at their old paths (atOldPath) or at their new ones: those
+    // the next redo or undo moves.
+    void CountItems(bool atOldPath);
 
     TDropStep FStep;
     TAfterMoves FAfterMoves;

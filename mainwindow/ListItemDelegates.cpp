@@ -1,6 +1,7 @@
 #include "ListItemDelegates.h"
 
 #include "ImageCatalogue.h"
+#include "ItemColours.h"
 #include "ItemList.h"
 #include "ListQuery.h"
 
@@ -11,9 +12,6 @@ namespace {
 constexpr int IconSize = 24;
 constexpr int Margin = 6;
 constexpr int ButtonSize = 24;
-
-// The colour the desktop gives the caption of an inactive window; the drop mark.
-const QColor InactiveCaption(191, 205, 219);
 
 void DrawElided(QPainter* painter, const QRect& rect, const QString& text, int flags)
 {
@@ -43,10 +41,8 @@ void TListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 {
     painter->save();
     const QRect rect = option.rect;
-    if (option.state & QStyle::State_Selected)
-        painter->fillRect(rect, option.palette.color(QPalette::Dark));
-    if (index.row() == FDropIndex())
-        painter->fillRect(rect, InactiveCaption);
+    const bool dropMarked = index.row() == FDropIndex();
+    ItemColours::PaintBackground(painter, option, dropMarked);
 
     const QRect iconRect(rect.left() + Margin, rect.top() + (rect.height() - IconSize) / 2, IconSize, IconSize);
     FItemIcon.paint(painter, iconRect);
@@ -57,7 +53,8 @@ void TListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     QRect area(iconRect.right() + Margin, rect.top() + 2, 0, rect.height() - 4);
     area.setRight(buttonRect.left() - Margin);
     painter->setPen(option.palette.color(QPalette::Text));
-    PaintContents(painter, option, index, area);
+    PaintContents(painter, option, index, area,
+                  ItemColours::GreyText(option.palette, ItemColours::Background(option, dropMarked)));
 
     if (hot)
         FList->Buttons().at(DeleteButton).Icon.paint(painter, buttonRect);
@@ -72,11 +69,6 @@ QVariant TListItemDelegate::Field(const QModelIndex& index, const QString& colum
     return query ? query->FieldValue(index.row(), column) : QVariant();
 }
 
-QColor TListItemDelegate::GreyText(const QStyleOptionViewItem& option)
-{
-    return option.palette.color(QPalette::Disabled, QPalette::Text);
-}
-
 TPatternItemDelegate::TPatternItemDelegate(TItemList* list, std::function<int()> dropIndex,
                                            std::function<QString(int rId)> sample)
     : TListItemDelegate(list, TImageCatalogue::Instance().Icon(QStringLiteral("Pattern\\Pattern")),
@@ -84,13 +76,13 @@ TPatternItemDelegate::TPatternItemDelegate(TItemList* list, std::function<int()>
     , FSample(std::move(sample))
 { }
 
-void TPatternItemDelegate::PaintContents(QPainter* painter, const QStyleOptionViewItem& option,
-                                         const QModelIndex& index, const QRect& area) const
+void TPatternItemDelegate::PaintContents(QPainter* painter, const QStyleOptionViewItem&, const QModelIndex& index,
+                                         const QRect& area, const QColor& grey) const
 {
     const QRect top(area.left(), area.top(), area.width(), area.height() / 2);
     const QRect bottom(area.left(), top.bottom() + 1, area.width(), area.height() - top.height());
     DrawElided(painter, top, Field(index, QStringLiteral("Name")).toString(), Qt::AlignLeft | Qt::AlignVCenter);
-    painter->setPen(GreyText(option));
+    painter->setPen(grey);
     DrawElided(painter, bottom, FSample(Field(index, QStringLiteral("rId")).toInt()), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -99,8 +91,8 @@ TVariableItemDelegate::TVariableItemDelegate(TItemList* list, std::function<int(
                         std::move(dropIndex))
 { }
 
-void TVariableItemDelegate::PaintContents(QPainter* painter, const QStyleOptionViewItem& option,
-                                          const QModelIndex& index, const QRect& area) const
+void TVariableItemDelegate::PaintContents(QPainter* painter, const QStyleOptionViewItem&, const QModelIndex& index,
+                                          const QRect& area, const QColor& grey) const
 {
     const int typeWidth = qMin(90, area.width() / 3);
     const QRect typeRect(area.left(), area.top(), typeWidth, area.height() / 2);
@@ -108,7 +100,7 @@ void TVariableItemDelegate::PaintContents(QPainter* painter, const QStyleOptionV
     const QRect dataRect(nameRect.left(), nameRect.bottom() + 1, nameRect.width(), area.height() - nameRect.height());
     DrawElided(painter, nameRect, Field(index, QStringLiteral("Name")).toString(), Qt::AlignLeft | Qt::AlignVCenter);
     DrawElided(painter, dataRect, Field(index, QStringLiteral("Data")).toString(), Qt::AlignLeft | Qt::AlignVCenter);
-    painter->setPen(GreyText(option));
+    painter->setPen(grey);
     DrawElided(painter, typeRect, Field(index, QStringLiteral("TypeName")).toString(),
                Qt::AlignLeft | Qt::AlignVCenter);
 }

@@ -7,8 +7,8 @@
 class TItemList;
 
 // Paints the items of the main window's two lists from one template each. The background
-// shows the selection (button-shadow colour) and the drop mark (inactive-caption colour),
-// drawn under the contents; the list's item button appears on the item under the pointer.
+// shows the selection and the drop mark (ItemColours), drawn under the contents; the list's item button appears on the
+// item under the pointer.
 class TListItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -24,12 +24,12 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
-    // The item's own texts, in the area right of its icon.
+    // The item's own texts, in the area right of its icon; grey is the grey that reads on the
+    // item's background.
     virtual void PaintContents(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                               const QRect& area) const = 0;
+                               const QRect& area, const QColor& grey) const = 0;
 
     static QVariant Field(const QModelIndex& index, const QString& column);
-    static QColor GreyText(const QStyleOptionViewItem& option);
 
 private:
     TItemList* FList;
@@ -47,7 +47,7 @@ public:
 
 protected:
     void PaintContents(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                       const QRect& area) const override;
+                       const QRect& area, const QColor& grey) const override;
 
 private:
     std::function<QString(int rId)> FSample;
@@ -63,5 +63,5 @@ public:
 
 protected:
     void PaintContents(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                       const QRect& area) const override;
+                       const QRect& area, const QColor& grey) const override;
 };

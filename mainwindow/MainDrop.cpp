@@ -95,9 +95,9 @@ void TFormMain::RenameSeveralDropped(const QStringList& items)
     progress.reset();
     PushDropStep(BatchDropStep(plan, result));
     RefreshLists();
-    const QString failures = GetBatchFailureText(result);
-    if (!failures.isEmpty())
-        ShowInformation(this, failures);
+    const QString report = GetBatchEndText(plan, result);
+    if (!report.isEmpty())
+        ShowInformation(this, report);
 }
 
 void TFormMain::PushDropStep(TDropStep step)
@@ -123,9 +123,23 @@ void TFormMain::StepUndoStack(void (QUndoStack::*move)())
 void TFormMain::AfterStepMoves(const TStepOutcome& outcome)
 {
     RefreshLists();
-    const QString report = GetStepReportText(outcome.Moves, outcome.Numbered);
+    const QString report = GetStepReportText(outcome);
     if (!report.isEmpty())
         ShowInformation(this, report);
+}
+
+void TFormMain::DragEntered()
+{
+    // A drag that enters over the variable list would otherwise leave the samples of the
+    // previous item until the pointer reaches the pattern list.
+    if (ControlListPatterns)
+        ControlListPatterns->viewport()->update();
+}
+
+void TFormMain::DragMovedTo(const QPoint& screenPos)
+{
+    ShowDragHint(mapFromGlobal(screenPos));
+    SetControlListIndex(screenPos);
 }
 
 void TFormMain::DragEnded()

@@ -25,6 +25,7 @@ void TFormMain::ListDragOver(TItemList* list, const TListQuery* query, const QSt
     event->setAccepted(own);
     DragTarget = list;
     list->viewport()->update();
+    ShowDragHint(list->viewport()->mapTo(this, event->position().toPoint()));
 }
 
 void TFormMain::ListDragDrop(TItemList* list, void (TDataBase::*orderMove)(int, int), const QString& stepCaption,
@@ -68,9 +69,18 @@ bool TFormMain::ScrollsOnDrag(const QWidget* widget) const
     return !widget || within(statusBar()) || within(ActionToolBarPatterns);
 }
 
+void TFormMain::ShowDragHint(const QPoint& point)
+{
+    QWidget* control = childAt(point);
+    while (control && control != this && control->statusTip().isEmpty())
+        control = control->parentWidget();
+    statusBar()->showMessage(control ? control->statusTip() : QString());
+}
+
 void TFormMain::FormDragOver(QDragMoveEvent* event)
 {
     const QPoint point = event->position().toPoint();
+    ShowDragHint(point);
     if (ScrollsOnDrag(childAt(point)))
         DragScroll(mapToGlobal(point));
     event->ignore();

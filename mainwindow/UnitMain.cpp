@@ -58,6 +58,23 @@ QAction* CaptionedProxy(QAction* source, const QString& caption, QObject* parent
     return proxy;
 }
 
+// Why a variable stays: the patterns that link it, when that is the reason. A long list ends
+// in the count of the rest, as the box must fit on the screen.
+QString VariableNotDeletedText(const QStringList& patterns)
+{
+    const QString refusal = QStringLiteral("削除できません(使用中など)。");
+    if (patterns.isEmpty())
+        return refusal;
+    constexpr int MaxListed = 5;
+    QStringList quoted;
+    for (const QString& name : patterns.mid(0, MaxListed))
+        quoted << QStringLiteral("「%1」").arg(name);
+    QString users = quoted.join(QStringLiteral("、"));
+    if (patterns.size() > MaxListed)
+        users += QStringLiteral(" ほか %1 件").arg(patterns.size() - MaxListed);
+    return refusal + QStringLiteral("\n使用しているパターン： ") + users;
+}
+
 } // namespace
 
 TFormMain::TFormMain(QWidget* parent)
@@ -451,7 +468,7 @@ void TFormMain::VariableDeleteExecute()
     ProjectSteps->Record(ProjectStepText::VariableDelete,
                          [this, &deleted] { deleted = DataBase->VariableDelete(SelectedVariableId); });
     if (!deleted)
-        ShowInformation(this, QStringLiteral("削除できません(使用中など)。"));
+        ShowInformation(this, VariableNotDeletedText(DataBase->VariableUsers(SelectedVariableId)));
     ResetDrag();
     RefreshLists();
 }

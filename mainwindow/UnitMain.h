@@ -48,7 +48,8 @@ public:
     // Handles a completed drop from the desktop: opens a project file, else renames.
     void FileDrop();
     // What the drop target tells the window.
-    void DragMovedTo(const QPoint& screenPos) override { SetControlListIndex(screenPos); }
+    void DragEntered() override;
+    void DragMovedTo(const QPoint& screenPos) override;
     void DragEnded() override;
     void ItemsDropped() override { FileDrop(); }
 
@@ -146,6 +147,10 @@ private:
     void FormDragOver(QDragMoveEvent* event);
     // Whether a list's drag held over widget (null: the window itself) scrolls the list.
     bool ScrollsOnDrag(const QWidget* widget) const;
+    // While a drag holds the pointer the desktop sends no hover, so the status bar would keep
+    // the hint of wherever the pointer was before: it shows the hint of the control under the
+    // pointer (a point of the window) instead.
+    void ShowDragHint(const QPoint& point);
     // Both lists alike: an item of the list itself marks its place (its id in destId) and
     // moves there on the drop; drags from anywhere else are refused.
     void ListDragOver(TItemList* list, const TListQuery* query, const QString& key, int& destId, QDragMoveEvent* event);

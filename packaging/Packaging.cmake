@@ -32,10 +32,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tarvolin developers")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the programs link come from dpkg-shlibdeps. Qt loads the SQLite driver and
 # its Japanese translation at run time, so no link shows them; the fonts are for the
-# interface's Japanese text and symbols, which would otherwise show as boxes.
+# interface's Japanese text and symbols, which would otherwise show as boxes; libc-l10n gives
+# the system's reasons for a failed rename or save in the user's language.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-noto-color-emoji, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-noto-color-emoji, fonts-dejavu-core, libc-l10n")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[rename files and folders by dropping them on a pattern
 Tarvolin renames files and folders by drag and drop, with a Japanese
 interface. Drag an item over the window and every pattern shows the name it

@@ -1,5 +1,6 @@
 #include "RegularFile.h"
 
+#include "SystemError.h"
 #include "SystemPath.h"
 
 #include <QRandomGenerator>
@@ -180,10 +181,10 @@ TReadResult Read(const QString& path, qint64 maxSize)
     // flag changes nothing.
     const FileDescriptor file {open(SystemPath::ToNative(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.Handle < 0)
-        return Failure(qt_error_string(errno));
+        return Failure(SystemError::Text(errno));
     struct stat status;
     if (fstat(file.Handle, &status) != 0)
-        return Failure(qt_error_string(errno));
+        return Failure(SystemError::Text(errno));
     if (!S_ISREG(status.st_mode))
         return Failure(QStringLiteral("not a regular file"));
     if (status.st_size > maxSize)
@@ -193,7 +194,7 @@ TReadResult Read(const QString& path, qint64 maxSize)
     QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
     const qsizetype filled = ReadUpTo(file.Handle, bytes.data(), bytes.size());
     if (filled < 0)
-        return Failure(qt_error_string(errno));
+        return Failure(SystemError::Text(errno));
     if (filled > status.st_size)
         return Failure(QStringLiteral("changed while it was read"));
     bytes.truncate(filled);
@@ -213,14 +214,14 @@ QString Replace(const QString& path, const QByteArray& bytes)
         // save that wrote the file in place did.
         current.Handle = open(target.constData(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
     if (current.Handle < 0 && errno != ENOENT)
-        return qt_error_string(errno);
+        return SystemError::Text(errno);
 
     const bool replacing = current.Handle >= 0;
     struct stat was = {};
     QByteArray destination = target;
     if (replacing) {
         if (fstat(current.Handle, &was) != 0)
-            return qt_error_string(errno);
+            return SystemError::Text(errno);
         if (!S_ISREG(was.st_mode))
             return QStringLiteral("not a regular file");
         // Through a link the new file goes where the kernel found the old one.
@@ -236,11 +237,11 @@ QString Replace(const QString& path, const QByteArray& bytes)
     // the kernel); one that was there keeps its own, given before a byte is written.
     TNewFile created;
     if (!CreateNewFile(folder, replacing ? 0600 : 0666, created))
-        return qt_error_string(errno);
+        return SystemError::Text(errno);
     const auto failed = [&created](int error) {
         if (!created.Named.isEmpty())
             unlink(created.Named.constData());
-        return qt_error_string(error);
+        return SystemError::Text(error);
     };
     if (replacing) {
         struct stat made;
@@ -255,7 +256,7 @@ QString Replace(const QString& path, const QByteArray& bytes)
                 return failed(errno);
             const int error = RewriteInPlace(current.Handle, bytes) ? 0 : errno;
             failed(0);
-            return error == 0 ? QString() : qt_error_string(error);
+            return error == 0 ? QString() : SystemError::Text(error);
         }
         if (fchmod(created.File.Handle, was.st_mode & 07777) != 0)
             return failed(errno);

@@ -1,6 +1,7 @@
 #include "SafeRename.h"
 
 #include "PathPieces.h"
+#include "SystemError.h"
 #include "SystemPath.h"
 
 #include <cerrno>
@@ -19,7 +20,7 @@ bool flagRefusedForTesting = false;
 
 SafeRename::TMoveResult Failure(int error)
 {
-    return {false, error == EEXIST || error == ENOTEMPTY, qt_error_string(error)};
+    return {false, error == EEXIST || error == ENOTEMPTY, SystemError::Text(error)};
 }
 
 // Called through syscall: older C libraries have no wrapper, and the kernel is what decides.
@@ -87,7 +88,7 @@ QString NameLengthRefusal(const QString& newPath)
     const qsizetype bytes = SystemPath::ToNative(PathPieces::Name(newPath)).size();
     const QString folder = PathPieces::Folder(newPath);
     const long limit = pathconf(folder.isEmpty() ? "/" : SystemPath::ToNative(folder).constData(), _PC_NAME_MAX);
-    return limit > 0 && bytes > limit ? qt_error_string(ENAMETOOLONG) : QString();
+    return limit > 0 && bytes > limit ? SystemError::Text(ENAMETOOLONG) : QString();
 }
 
 bool IsExistingFile(const QString& path)

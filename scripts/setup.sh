@@ -13,6 +13,7 @@ packages=(
     rename
     dpkg-dev file lintian appstream man-db
     fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
+    libc-l10n
 )
 
 # The end-to-end drag script also needs a real file manager to drag from.

@@ -17,6 +17,9 @@ const QString DuplicateParts
     = QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId)\n"
                      "  SELECT :DestId, Sort, tId, Data, vId FROM PatternsTable WHERE rId = :SourceId");
 const QString SelectVariableUses = QStringLiteral("SELECT vId FROM PatternsTable WHERE vId = :vId");
+const QString SelectVariableUsers
+    = QStringLiteral("SELECT Name FROM RenamesTable WHERE rId IN (SELECT rId FROM PatternsTable WHERE vId = :vId)\n"
+                     "  ORDER BY Sort");
 const QString DeleteVariable = QStringLiteral("DELETE FROM VariablesTable WHERE vId = :vId");
 
 // -1 as destination stands for the end of the list.
@@ -157,6 +160,18 @@ bool TDataBase::VariableUses(int vId)
     query.bindValue(QStringLiteral(":vId"), vId);
     ExecOrThrow(query);
     return query.next();
+}
+
+QStringList TDataBase::VariableUsers(int vId)
+{
+    QSqlQuery query(Connection());
+    query.prepare(SelectVariableUsers);
+    query.bindValue(QStringLiteral(":vId"), vId);
+    ExecOrThrow(query);
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
 }
 
 bool TDataBase::VariableDelete(int vId)

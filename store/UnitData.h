@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -89,6 +90,8 @@ public:
     bool PatternDelete(int rId);
     int PatternDuplicate(int rId);
     bool VariableUses(int vId);
+    // The names of the patterns whose stored parts link the variable, each once, in list order.
+    QStringList VariableUsers(int vId);
     bool VariableDelete(int vId);
     void RenamesOrderMove(int SourceId, int DestId);
     void VariableOrderMove(int SourceId, int DestId);

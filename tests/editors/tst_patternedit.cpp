@@ -1,5 +1,6 @@
 // The pattern editor window: opening, the operations on its parts, applying, abandoning and
 // the close question, and the opening operations that find an open editor again.
+#include "../support/ItemContrast.h"
 #include "ItemList.h"
 #include "ListQuery.h"
 #include "MessageBox.h"
@@ -121,6 +122,9 @@ private Q_SLOTS:
     void failedSaveKeepsWindowAndWork();
     void emptyNameCaption();
     void itemButtonsOnHoveredItem();
+    void itemTextsReadable_data();
+    void itemTextsReadable();
+    void templateTypeNamesWhole();
     void patternEditReusesOpenEditor();
     void twoNewEditorsSaveTwoPatterns();
 
@@ -542,6 +546,67 @@ void TestPatternEdit::itemButtonsOnHoveredItem()
     // The delete button deletes its item.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TPartItemDelegate::DeleteButtonRect(item).center());
     QCOMPARE(PartTemplates(*editor), (QList<qint64> {2, 6, 1}));
+}
+
+void TestPatternEdit::itemTextsReadable_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("state");
+    // The linked number part ("1 数値+1" in grey), the date-time part whose grey "実行時日時"
+    // stands for its value, and a template.
+    const QList<std::tuple<const char*, const char*, int>> items {
+        {"linked part", "ControlListPartial", 1},
+        {"stand-in part", "ControlListPartial", 2},
+        {"template", "ControlListTemplate", 0},
+    };
+    for (const auto& [what, list, row] : items) {
+        for (const char* state :
+             {"normal", "under the pointer", "selected", "drop mark", "selected under the drop mark"}) {
+            // The template list takes no drops: it has no drop mark.
+            if (QByteArray(list) == "ControlListTemplate" && QByteArray(state).endsWith("drop mark"))
+                continue;
+            QTest::addRow("%s, %s", what, state) << list << row << state;
+        }
+    }
+}
+
+// Every text an item draws, the grey ones among them, reads at 4.5:1 or better on every
+// background the item takes.
+void TestPatternEdit::itemTextsReadable()
+{
+    QFETCH(QString, list);
+    QFETCH(int, row);
+    QFETCH(QString, state);
+    TFormPatternEdit* editor = PatternEdit(1);
+    editor->resize(714, 500);
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    auto* view = editor->findChild<TItemList*>(list);
+    if (state == u"under the pointer")
+        QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
+    if (state.endsWith(QStringLiteral("drop mark")))
+        editor->DropIndex = row;
+    const std::vector<TPaintedText> texts = PaintItem(view, row, state.startsWith(QStringLiteral("selected")));
+    editor->DropIndex = -1;
+    QVERIFY(texts.size() >= 3);
+    VerifyReadable(texts);
+}
+
+// The template list's type names ("📄 元ファイル名" the widest) are drawn whole, and the
+// template's name and sample stand right of them.
+void TestPatternEdit::templateTypeNamesWhole()
+{
+    TFormPatternEdit* editor = PatternNew();
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    TItemList* list = editor->ControlListTemplate;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QString typeName = editor->Templates->FieldValue(row, QStringLiteral("TypeName")).toString();
+        // A text of several fonts is painted in pieces, one for each font.
+        QString drawn;
+        for (const TPaintedText& text : PaintItem(list, row, false))
+            drawn += text.Text;
+        QVERIFY2(drawn.startsWith(typeName), qPrintable(drawn));
+    }
 }
 
 void TestPatternEdit::patternEditReusesOpenEditor()

@@ -1,3 +1,4 @@
+#include "../support/ItemContrast.h"
 #include "BatchConfirmDialog.h"
 #include "BusyCursor.h"
 #include "FileDialogs.h"
@@ -15,6 +16,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void commandLine_data();
     void commandLine();
     void recentFiles();
+    void variableInUseIsNotDeleted_data();
     void variableInUseIsNotDeleted();
     void fileDropRenamesAfterMarkedPattern();
     void cancelledDropChangesNothing();
@@ -75,6 +78,12 @@ private Q_SLOTS:
     void openClearsUndoSteps();
     void dropEffect_data();
     void dropEffect();
+    void samplesFollowDragFromEntry_data();
+    void samplesFollowDragFromEntry();
+    void statusBarShowsHintUnderDrag_data();
+    void statusBarShowsHintUnderDrag();
+    void itemTextsReadable_data();
+    void itemTextsReadable();
     void pathIsFirstLocalUrl_data();
     void pathIsFirstLocalUrl();
     void itemButtonDeletesItsOwnItem();
@@ -459,15 +468,43 @@ void TestMainWindow::recentFiles()
     QCOMPARE(entries.at(9)->text(), QStringLiteral("p02.tvx"));
 }
 
+void TestMainWindow::variableInUseIsNotDeleted_data()
+{
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("one pattern") << QStringList {"second"} << "「second」";
+    QTest::newRow("in list order") << QStringList {"first", "second"} << "「first」、「second」";
+    QTest::newRow("the rest counted") << QStringList {"first", "second", "u3", "u4", "u5", "u6", "u7"}
+                                      << "「first」、「second」、「u3」、「u4」、「u5」 ほか 2 件";
+}
+
+// The refusal stays as it was; a second line names the patterns that use the variable.
 void TestMainWindow::variableInUseIsNotDeleted()
 {
+    QFETCH(QStringList, users);
+    QFETCH(QString, named);
     MakeStoreAndWindow();
+    const QSqlDatabase db = m_db->Connection();
+    for (const QString& name : users.mid(2))
+        Exec(db, QStringLiteral("INSERT INTO RenamesTable (Name) VALUES ('%1')").arg(name));
+    // "first" links the counter twice; it is named once.
+    if (users.contains(QStringLiteral("first"))) {
+        Exec(db, "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 2, 4, NULL, 1)");
+        Exec(db, "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 3, 4, NULL, 1)");
+    }
+    Exec(db,
+         "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) SELECT rId, 1, 4, NULL, 1 FROM RenamesTable "
+         "WHERE rId > 2");
+    m_db->RefreshTarvolinDB();
+    m_db->Modified = false;
+
     m_form->ControlListVariable->SetSelectedIndex(0);
     m_form->UpdateActions();
     MessageBoxSeam::PushAnswer(TModalResult::OK);
     m_form->VariableDelete->trigger();
     QCOMPARE(MessageBoxSeam::Shown().size(), 1);
-    QCOMPARE(MessageBoxSeam::Shown().at(0).Text, QStringLiteral("削除できません(使用中など)。"));
+    QCOMPARE(MessageBoxSeam::Shown().at(0).Text,
+             QStringLiteral("削除できません(使用中など)。\n使用しているパターン： ") + named);
     QCOMPARE(m_db->Variables->rowCount(), 2);
     QCOMPARE(m_db->Modified, false);
 
@@ -726,7 +763,17 @@ void TestMainWindow::longBatchShowsProgressAndStops()
     // The counter advanced once per item done.
     QCOMPARE(VariableData(1), QString::number(7 + renamed.size()));
     QCOMPARE(m_form->findChild<QProgressDialog*>(), nullptr);
-    QCOMPARE(MessageBoxSeam::Shown().size(), 0);
+    // A stopped batch says what it did and what it left; a whole one says nothing.
+    if (cancelAt == -1) {
+        QCOMPARE(MessageBoxSeam::Shown().size(), 0);
+    } else {
+        QCOMPARE(MessageBoxSeam::Shown().size(), 1);
+        QCOMPARE(MessageBoxSeam::Shown().at(0).Kind, TMsgDlgType::Information);
+        QCOMPARE(MessageBoxSeam::Shown().at(0).Text,
+                 QStringLiteral("%1 件の名前を変更しました。残りの %2 件は変更していません。")
+                     .arg(renamed.size())
+                     .arg(untouched.size()));
+    }
 }
 
 void TestMainWindow::undoAndRedoOfDrops_data()
@@ -820,13 +867,15 @@ void TestMainWindow::undoLeavesItemsItCannotMoveBack()
     const TShownMessage& report = MessageBoxSeam::Shown().at(0);
     QCOMPARE(report.Kind, TMsgDlgType::Information);
     QCOMPARE(report.Window, m_form.get());
-    // Last item first, as they were tried.
+    // Last item first, as they were tried, each with the old name it was to get back.
     const QStringList lines = report.Text.split(u'\n');
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QStringLiteral("2 件の名前を変更できませんでした。"));
-    QVERIFY2(lines[1].startsWith(QStringLiteral("「B09.jpg」： "))
-                 && lines[2].startsWith(QStringLiteral("「B08.jpg」： ")),
+    QVERIFY2(lines[1].startsWith(QStringLiteral("「B09.jpg」 → 「IMG_10.jpg」： "))
+                 && lines[2].startsWith(QStringLiteral("「B08.jpg」 → 「IMG_2.jpg」： ")),
              qPrintable(report.Text));
+    // Redo moves the one item that went back; the step's two others stay where they are.
+    QCOMPARE(UndoCaptions(), (QStringList {"(disabled) 元に戻す(&U)", "やり直し: 1 件の名前変更(&R)"}));
 
     MakeFiles({"B07.jpg"});
     MessageBoxSeam::Clear();
@@ -840,6 +889,7 @@ void TestMainWindow::undoLeavesItemsItCannotMoveBack()
     QCOMPARE(
         MessageBoxSeam::Shown().at(0).Text,
         QStringLiteral("1 件はすでに同じ名前があるため、括弧付きの数値を付加しました。\n「IMG_1.jpg」： B07 (1).jpg"));
+    QCOMPARE(UndoCaptions(), (QStringList {"元に戻す: 3 件の名前変更(&U)", "(disabled) やり直し(&R)"}));
 
     // The next undo starts from the numbered name; the item whose old name is taken still stays.
     MessageBoxSeam::Clear();
@@ -932,6 +982,133 @@ void TestMainWindow::dropEffect()
         QCOMPARE(QFile::exists(m_dir->filePath(QStringLiteral("B07.jpeg"))), done);
         QCOMPARE(QFile::exists(path), !done);
     }
+}
+
+void TestMainWindow::samplesFollowDragFromEntry_data()
+{
+    QTest::addColumn<QString>("over");
+    QTest::newRow("variable list") << "ControlListVariable";
+    QTest::newRow("pattern tool bar") << "ActionToolBarPatterns";
+    QTest::newRow("status bar") << "status bar";
+}
+
+// A drag from a file manager at the right crosses the variable list first: the samples show
+// the dragged item from the moment it enters, not the item dragged before.
+void TestMainWindow::samplesFollowDragFromEntry()
+{
+    QFETCH(QString, over);
+    MakeStoreAndWindow();
+    const QStringList items = MakeFiles({"before.txt", "entering.jpeg"});
+    DragFile(items.at(0), PatternCenter(0), false);
+    QWindow* window = m_form->windowHandle();
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window, &leave);
+
+    QWidget* widget
+        = over == u"status bar" ? static_cast<QWidget*>(m_form->statusBar()) : m_form->findChild<QWidget*>(over);
+    QVERIFY(widget);
+    const QPoint point = widget->mapTo(m_form.get(), widget->rect().center());
+    // What the pattern list draws from here on, item by item: the source each paint saw.
+    QStringList paintedFor;
+    struct TPaintWatch : QObject
+    {
+        QStringList* Seen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *Seen << DataBase->SourceFileName;
+            return false;
+        }
+    } watch;
+    watch.Seen = &paintedFor;
+    m_form->ControlListPatterns->viewport()->installEventFilter(&watch);
+    QCoreApplication::processEvents();
+    paintedFor.clear();
+
+    DragFile(items.at(1), point, false);
+    QTRY_VERIFY2(paintedFor.contains(items.at(1)), qPrintable(paintedFor.join(u' ')));
+    QCOMPARE(m_form->PatternSampleForDrawing(1), QStringLiteral("A.jpeg"));
+    QCoreApplication::sendEvent(window, &leave);
+}
+
+void TestMainWindow::statusBarShowsHintUnderDrag_data()
+{
+    QTest::addColumn<QString>("drag");
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<QString>("hint");
+    const QString patterns = QStringLiteral("ファイルをパターンにドロップするとファイル名を変更します。");
+    const QString variables = QStringLiteral("ダブルクリックで変数を編集します。");
+    QTest::newRow("a file over the patterns") << "file"
+                                              << "ControlListPatterns" << patterns;
+    QTest::newRow("a file over the variables") << "file"
+                                               << "ControlListVariable" << variables;
+    QTest::newRow("a pattern over its list") << "pattern"
+                                             << "ControlListPatterns" << patterns;
+    QTest::newRow("a pattern over the variables") << "pattern"
+                                                  << "ControlListVariable" << variables;
+    QTest::newRow("a pattern over the status bar") << "pattern"
+                                                   << "status bar"
+                                                   << "";
+}
+
+// No hover reaches the window while a drag holds the pointer: the status bar shows the hint
+// of the list under the pointer, not the one the pointer passed before the drag.
+void TestMainWindow::statusBarShowsHintUnderDrag()
+{
+    QFETCH(QString, drag);
+    QFETCH(QString, over);
+    QFETCH(QString, hint);
+    MakeStoreAndWindow();
+    QWidget* widget
+        = over == u"status bar" ? static_cast<QWidget*>(m_form->statusBar()) : m_form->findChild<QWidget*>(over);
+    QVERIFY(widget);
+    const QPoint point = widget->mapTo(m_form.get(), QPoint(widget->width() / 2, 20));
+    m_form->statusBar()->showMessage(QStringLiteral("before the drag"));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(MakeFiles({"photo.jpeg"}).at(0))});
+    m_form->ControlListPatterns->SetSelectedIndex(0);
+    std::unique_ptr<QMimeData> pattern(ListDrag::NewMimeData(m_form->ControlListPatterns));
+    const QMimeData* mime = drag == u"file" ? &files : pattern.get();
+
+    QWindow* window = m_form->windowHandle();
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    QCOMPARE(m_form->statusBar()->currentMessage(), hint);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window, &leave);
+}
+
+void TestMainWindow::itemTextsReadable_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("state");
+    for (const char* list : {"ControlListPatterns", "ControlListVariable"}) {
+        for (const char* state :
+             {"normal", "under the pointer", "selected", "drop mark", "selected under the drop mark"})
+            QTest::addRow("%s, %s", list, state) << list << state;
+    }
+}
+
+// Every text an item draws, the grey ones (sample, type name) among them, reads at 4.5:1 or
+// better on every background the item takes.
+void TestMainWindow::itemTextsReadable()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, state);
+    MakeStoreAndWindow();
+    auto* view = m_form->findChild<TItemList*>(list);
+    if (state == u"under the pointer")
+        QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(1, 0)).center());
+    if (state.endsWith(QStringLiteral("drop mark")))
+        m_form->DropIndex = 1;
+    const std::vector<TPaintedText> texts = PaintItem(view, 1, state.startsWith(QStringLiteral("selected")));
+    // The name and the sample, or the type name, the name and the value; a text of several
+    // fonts comes in pieces.
+    QVERIFY(texts.size() >= size_t(list == u"ControlListPatterns" ? 2 : 3));
+    VerifyReadable(texts);
+    m_form->DropIndex = -1;
 }
 
 void TestMainWindow::pathIsFirstLocalUrl_data()

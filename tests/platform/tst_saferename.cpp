@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <clocale>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void namesThatAreNotUtf8();
     void nameLength_data();
     void nameLength();
+    void reasonsInUsersLanguage_data();
+    void reasonsInUsersLanguage();
 
 private:
     static void WriteFile(const QString& path, const QByteArray& content);
@@ -255,6 +259,50 @@ void TestSafeRename::nameLength()
     QCOMPARE(refusal, refused ? tooLong : QString());
 #ifndef Q_OS_WIN // Windows asks the volume, which knows its limit for a folder not made yet too
     QCOMPARE(SafeRename::NameLengthRefusal(dir.filePath(QStringLiteral("missing/")) + name), QString());
+#endif
+}
+
+void TestSafeRename::reasonsInUsersLanguage_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");
+    // The C library's Japanese (Debian's libc-l10n); Qt's own words for these stay English.
+    QTest::newRow("item gone") << "gone"
+                               << "そのようなファイルやディレクトリはありません";
+    QTest::newRow("name taken") << "taken"
+                                << "ファイルが存在します";
+    QTest::newRow("name too long") << "long"
+                                   << "ファイル名が長すぎます";
+}
+
+// The system's reason comes in the user's language when the system has it.
+void TestSafeRename::reasonsInUsersLanguage()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows gives its own messages in the user's language itself");
+#else
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("a.txt"));
+    const QString target = dir.filePath(QStringLiteral("b.txt"));
+    if (failure != u"gone")
+        WriteFile(source, "a");
+    if (failure == u"taken")
+        WriteFile(target, "b");
+    // A user who reads Japanese, in a locale whose messages the system translates.
+    const QByteArray language = qgetenv("LANGUAGE");
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    qputenv("LANGUAGE", "ja");
+    QVERIFY(std::setlocale(LC_ALL, "C.UTF-8"));
+    const QString given = failure == u"long" ? SafeRename::NameLengthRefusal(dir.filePath(QString(300, u'x')))
+                                             : SafeRename::MoveWithoutReplacing(source, target).Reason;
+    std::setlocale(LC_ALL, locale.c_str());
+    if (language.isNull())
+        qunsetenv("LANGUAGE");
+    else
+        qputenv("LANGUAGE", language);
+    QCOMPARE(given, reason);
 #endif
 }
 

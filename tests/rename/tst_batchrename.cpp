@@ -1,3 +1,4 @@
+#include "../support/SystemTexts.h"
 #include "BatchRename.h"
 #include "Clock.h"
 #include "DropRename.h"
@@ -9,7 +10,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cerrno>
 #include <memory>
 
 namespace {
@@ -397,7 +397,7 @@ void TestBatchRename::vanishedSourceFailsAlone()
     QVERIFY(!result.Cancelled);
     QCOMPARE(result.Items.size(), size_t(3));
     QVERIFY(result.Items[0].Moved && !result.Items[1].Moved && result.Items[2].Moved);
-    QCOMPARE(result.Items[1].Reason, qt_error_string(ENOENT));
+    QCOMPARE(result.Items[1].Reason, MissingFileText());
     QCOMPARE(result.Items[1].Target, Path("photo8.jpg"));
     QCOMPARE(ReadFile("photo7.jpg"), QByteArray("a.jpg"));
     QVERIFY(!QFileInfo::exists(Path("photo8.jpg")));

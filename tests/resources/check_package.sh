@@ -63,7 +63,7 @@ for package in libqt6sql6-sqlite qt6-translations-l10n libqt6widgets6 libqt6svg6
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for package in fonts-noto-cjk fonts-noto-color-emoji; do
+for package in fonts-noto-cjk fonts-noto-color-emoji libc-l10n; do
     [[ ", $recommends," == *", $package,"* ]] || fail "Recommends lacks $package: $recommends"
 done
 

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 #else
+#include "SystemError.h"
+
 #include <cerrno>
 #endif
 
@@ -17,6 +19,6 @@ inline QString MissingFileText()
 #ifdef Q_OS_WIN
     return WindowsApi::ErrorText(ERROR_FILE_NOT_FOUND);
 #else
-    return qt_error_string(ENOENT);
+    return SystemError::Text(ENOENT);
 #endif
 }
