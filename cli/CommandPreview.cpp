@@ -2,6 +2,7 @@
 #include "CliCommon.h"
 #include "Commands.h"
 #include "ItemPaths.h"
+#include "NameSteps.h"
 #include "StoreErrors.h"
 #include "UnitData.h"
 
@@ -22,6 +23,9 @@ int RunPreview(const QStringList& arguments)
         store.SourceFileName = Cli::ItemPath(path);
         try {
             Cli::Write(stdout, Cli::Record({store.GetPatternSample(rId)}));
+        } catch (const TNameStepError& failure) {
+            Cli::PrintError(QStringLiteral("pattern %1: %2").arg(store.ReadPatternName(rId), failure.Message));
+            return 2;
         } catch (const StoreError& failure) {
             Cli::PrintError(path + QStringLiteral(": ") + failure.Message);
             return 2;

@@ -196,36 +196,21 @@ TNameStep ReadStep(const QString& text, int line)
     throw TNameStepError(QStringLiteral("元ファイル名の加工手順 '%1' はこのバージョンでは使えません").arg(kind));
 }
 
+QStringList CutFields(const TNameStep& step)
+{
+    const QString end = step.FromEnd ? QStringLiteral("end") : QStringLiteral("start");
+    if (step.Cut == TNameStep::TCut::Keep)
+        return {QStringLiteral("cut"), QStringLiteral("keep"), end, QString::number(step.Position),
+                QString::number(step.Count)};
+    return {QStringLiteral("cut"), QStringLiteral("remove"), end, QString::number(step.Count)};
+}
+
 QString WriteStep(const TNameStep& step)
 {
-    switch (step.Kind) {
-    case TNameStep::TKind::Replace: {
-        QStringList options;
-        if (step.Regex)
-            options << QStringLiteral("regex");
-        if (step.IgnoreCase)
-            options << QStringLiteral("ignore-case");
-        if (step.FirstOnly)
-            options << QStringLiteral("first");
-        return QStringList {QStringLiteral("replace"), options.join(u','), Escape(step.Find), Escape(step.Replacement)}
-            .join(u'\t');
-    }
-    case TNameStep::TKind::Characters:
-        for (const auto& [characters, word] : CharacterWords) {
-            if (characters == step.Characters)
-                return QStringLiteral("characters\t") + QLatin1String(word);
-        }
-        break;
-    case TNameStep::TKind::Normalize:
-        return QStringLiteral("normalize\tNFC");
-    case TNameStep::TKind::Cut: {
-        const QString end = step.FromEnd ? QStringLiteral("end") : QStringLiteral("start");
-        if (step.Cut == TNameStep::TCut::Keep)
-            return QStringLiteral("cut\tkeep\t%1\t%2\t%3").arg(end).arg(step.Position).arg(step.Count);
-        return QStringLiteral("cut\tremove\t%1\t%2").arg(end).arg(step.Count);
-    }
-    }
-    return {};
+    QStringList fields = NameSteps::Fields(step);
+    for (QString& field : fields)
+        field = Escape(field);
+    return fields.join(u'\t');
 }
 
 } // namespace
@@ -236,6 +221,33 @@ bool TNameStep::operator==(const TNameStep& other) const
 }
 
 namespace NameSteps {
+
+QStringList Fields(const TNameStep& step)
+{
+    switch (step.Kind) {
+    case TNameStep::TKind::Replace: {
+        QStringList options;
+        if (step.Regex)
+            options << QStringLiteral("regex");
+        if (step.IgnoreCase)
+            options << QStringLiteral("ignore-case");
+        if (step.FirstOnly)
+            options << QStringLiteral("first");
+        return {QStringLiteral("replace"), options.join(u','), step.Find, step.Replacement};
+    }
+    case TNameStep::TKind::Characters:
+        for (const auto& [characters, word] : CharacterWords) {
+            if (characters == step.Characters)
+                return {QStringLiteral("characters"), QLatin1String(word)};
+        }
+        break;
+    case TNameStep::TKind::Normalize:
+        return {QStringLiteral("normalize"), QStringLiteral("NFC")};
+    case TNameStep::TKind::Cut:
+        return CutFields(step);
+    }
+    return {};
+}
 
 QString Write(const TNameSteps& steps)
 {

@@ -3,6 +3,7 @@
 #include "StoreErrors.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // One step on the name an item already has (its name without the extension). A source-name
@@ -74,6 +75,9 @@ QString Write(const TNameSteps& steps);
 // Reads what Write writes; a text that does not begin as Write's does has no steps. Throws TNameStepError naming
 // what could not be read.
 TNameSteps Read(const QString& data);
+
+// The fields of one step as its line holds them, before escaping: the kind first.
+QStringList Fields(const TNameStep& step);
 
 // A short line for lists: "置換 IMG_→写真_ / 小文字".
 QString Summary(const TNameSteps& steps);
