@@ -31,7 +31,11 @@ const QString Usage = QStringLiteral(
     "LOG is what rename printed (OLD, tab, NEW per line), or - for standard input; undo moves\n"
     "each NEW back to OLD, last line first, never replacing.\n"
     "list prints P rId Name, then p Sort tId vId Data per part, and V vId Type Name Data per variable,\n"
-    "separated by tabs, with backslash, tab, CR and LF written as \\\\, \\t, \\r and \\n.\n");
+    "separated by tabs, with backslash, tab, CR and LF written as \\\\, \\t, \\r and \\n.\n"
+    "A pattern that changes the extension has E rId Mode Text after its P (Mode 1 lower case,\n"
+    "2 upper case, 3 the Text given; an empty Text removes it). A source-name part with steps\n"
+    "has s Sort N KIND FIELDS... after its p, one per step in order: replace OPTIONS FIND REPLACEMENT,\n"
+    "characters FORM, normalize NFC, cut keep start|end POSITION COUNT, cut remove start|end COUNT.\n");
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "ItemPaths.h"
 #include "PathPieces.h"
 #include "SafeRename.h"
+#include "NameSteps.h"
 #include "StoreErrors.h"
 #include "UnitData.h"
 
@@ -32,6 +33,9 @@ int RunPreview(const QStringList& arguments)
     TBatchPlan plan;
     try {
         plan = PlanBatch(rId, sources, options.At.value_or(QDateTime()));
+    } catch (const TNameStepError& failure) {
+        Cli::PrintError(QStringLiteral("pattern %1: %2").arg(store.ReadPatternName(rId), failure.Message));
+        return 2;
     } catch (const StoreError& failure) {
         Cli::PrintError(failure.Message);
         return 2;

@@ -5,6 +5,7 @@
 #include "CliCommon.h"
 #include "Commands.h"
 #include "ItemPaths.h"
+#include "NameSteps.h"
 #include "SafeRename.h"
 #include "TerminalQuestion.h"
 #include "UnitData.h"
@@ -99,6 +100,10 @@ int RunRename(const QStringList& arguments)
         if (asking && !AskOnTerminal(plan))
             return 1;
         RunBatch(plan, dryRun ? TRenameMode::DryRun : TRenameMode::Move, goOn, report);
+    } catch (const TNameStepError& failure) {
+        // The pattern itself is at fault, not the items: nothing was renamed.
+        Cli::PrintError(QStringLiteral("pattern %1: %2").arg(store.ReadPatternName(rId), failure.Message));
+        return 2;
     } catch (const StoreError& failure) {
         Cli::PrintError(failure.Message);
         return 1;

@@ -14,7 +14,8 @@ QString PartPiece(const TDataBase& store, const TPatternRow& part)
     }
 }
 
-TPartialSample ComposePartialSample(const TDataBase& store, const TPatternTable& table, const QFontMetrics& metrics)
+TPartialSample ComposePartialSample(const TDataBase& store, const TPatternTable& table, const QFontMetrics& metrics,
+                                    const TExtensionOption& extension)
 {
     TPartialSample sample;
     for (int i = 0; i < table.RowCount(); ++i) {
@@ -25,6 +26,7 @@ TPartialSample ComposePartialSample(const TDataBase& store, const TPatternTable&
         else if (i < table.CurrentRow())
             sample.MarkerLeft += metrics.horizontalAdvance(piece);
     }
-    sample.Text += SystemPath::ForDisplay(PathPieces::Extension(store.SourceFileName));
+    sample.Text += SystemPath::ForDisplay(
+        ExtensionOptions::Applied(extension, PathPieces::Extension(store.SourceFileName), store.SourceFileName));
     return sample;
 }

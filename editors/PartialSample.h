@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExtensionOption.h"
 #include "PatternTable.h"
 
 #include <QFontMetrics>
@@ -20,6 +21,8 @@ struct TPartialSample
 // file brings one) shows the reason in its place, so that drawing never raises an error.
 QString PartPiece(const TDataBase& store, const TPatternRow& part);
 
-// The pieces of all rows in order, then the extension of the store's source name; the
-// marker lies behind the current row's piece, measured with metrics.
-TPartialSample ComposePartialSample(const TDataBase& store, const TPatternTable& table, const QFontMetrics& metrics);
+// The pieces of all rows in order, then the extension of the store's source name as the
+// extension option makes it; the marker lies behind the current row's piece, measured with
+// metrics.
+TPartialSample ComposePartialSample(const TDataBase& store, const TPatternTable& table, const QFontMetrics& metrics,
+                                    const TExtensionOption& extension = {});

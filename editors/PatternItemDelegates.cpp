@@ -4,6 +4,7 @@
 #include "ItemColours.h"
 #include "ItemList.h"
 #include "ListQuery.h"
+#include "NameSteps.h"
 #include "PartialSample.h"
 #include "PatternTableModel.h"
 #include "StoreErrors.h"
@@ -37,6 +38,16 @@ void PaintBottomLine(QPainter* painter, const QStyleOptionViewItem& option)
 {
     painter->setPen(option.palette.color(QPalette::Mid));
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+}
+
+// The steps a source-name part carries, in a few words; the reason when they cannot be read.
+QString StepsSummary(const QString& data)
+{
+    try {
+        return NameSteps::Summary(NameSteps::Read(data));
+    } catch (const TNameStepError& error) {
+        return error.Message;
+    }
 }
 
 } // namespace
@@ -83,12 +94,15 @@ void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QColor text = option.palette.color(QPalette::Text);
     painter->setPen(grey);
     DrawText(painter, Line(item, 39, 4, item.left() + 130), part.TypeName);
-    // An unlinked date-time part without a date of its own names, in grey, what it stands for.
+    // An unlinked date-time part without a date of its own names, in grey, what it stands for;
+    // a source-name part, its steps.
     const bool standIn = part.Type == TypeCodes::DateTime && !part.IsLinked()
         && (part.Data.isEmpty() || ValueText::IsItemDate(part.Data));
-    painter->setPen(standIn ? grey : text);
+    const bool steps = part.Type == TypeCodes::SourceName && !part.Data.isEmpty();
+    painter->setPen(standIn || steps ? grey : text);
     DrawText(painter, Line(item, 131, 20, deleteRect.left() - 4),
-             !standIn                  ? part.vName
+             steps                     ? StepsSummary(part.Data)
+                 : !standIn            ? part.vName
                  : part.Data.isEmpty() ? QStringLiteral("実行時日時")
                                        : part.Data);
     painter->setPen(text);

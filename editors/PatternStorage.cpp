@@ -40,7 +40,8 @@ QString NotNull(const QString& text)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
-int WriteRows(const QSqlDatabase& database, int rId, const QString& Name, const TPatternTable& table)
+int WriteRows(const QSqlDatabase& database, int rId, const QString& Name, const TPatternTable& table,
+              const TExtensionOption& extension)
 {
     if (rId == -1) {
         QSqlQuery insert(database);
@@ -62,6 +63,7 @@ int WriteRows(const QSqlDatabase& database, int rId, const QString& Name, const 
         remove.bindValue(QStringLiteral(":rId"), rId);
         ExecOrThrow(remove);
     }
+    ExtensionOptions::Write(database, rId, extension);
     if (table.IsEmpty())
         return rId;
 
@@ -69,8 +71,10 @@ int WriteRows(const QSqlDatabase& database, int rId, const QString& Name, const 
     QVariantList rIds, sorts, tIds, vIds, data;
     for (int i = 0; i < table.RowCount(); ++i) {
         const TPatternRow& row = table.Row(i);
+        // A source-name part keeps its steps; without them it stores NULL, as earlier versions did.
         const bool ownValue = !row.IsLinked()
-            && (row.Type == TypeCodes::Text || row.Type == TypeCodes::DateTime || row.Type == TypeCodes::Number);
+            && (row.Type == TypeCodes::Text || row.Type == TypeCodes::DateTime || row.Type == TypeCodes::Number
+                || (row.Type == TypeCodes::SourceName && !row.Data.isEmpty()));
         rIds << rId;
         sorts << i + 1;
         tIds << row.tId;
@@ -124,12 +128,13 @@ QString LoadPatternName(const QSqlDatabase& database, int rId)
     return query.next() ? query.value(0).toString() : QString();
 }
 
-int SavePatternTable(const QSqlDatabase& database, int rId, const QString& Name, const TPatternTable& table)
+int SavePatternTable(const QSqlDatabase& database, int rId, const QString& Name, const TPatternTable& table,
+                     const TExtensionOption& extension)
 {
     QSqlQuery transaction(database);
     ExecOrThrow(transaction, Begin);
     try {
-        rId = WriteRows(database, rId, Name, table);
+        rId = WriteRows(database, rId, Name, table, extension);
         ExecOrThrow(transaction, Commit);
     } catch (...) {
         QSqlQuery undo(database);

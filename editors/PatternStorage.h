@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExtensionOption.h"
 #include "PatternTable.h"
 
 #include <QSqlDatabase>
@@ -16,6 +17,8 @@ QString LoadPatternName(const QSqlDatabase& database, int rId);
 
 // Writes the pattern row and all its parts in one transaction and returns the pattern's rId:
 // a new row for rId -1, else the row rId renamed and its parts replaced. The parts are
-// numbered 1 to n in working order; a linked part and a source-name part store no value.
-// On failure nothing is changed and DatabaseError is thrown.
-int SavePatternTable(const QSqlDatabase& database, int rId, const QString& Name, const TPatternTable& table);
+// numbered 1 to n in working order; a linked part and a source-name part without steps store
+// no value. The extension option is written with them. On failure nothing is changed and
+// DatabaseError is thrown.
+int SavePatternTable(const QSqlDatabase& database, int rId, const QString& Name, const TPatternTable& table,
+                     const TExtensionOption& extension = {});

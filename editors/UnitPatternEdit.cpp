@@ -7,14 +7,17 @@
 #include "ItemList.h"
 #include "ListQuery.h"
 #include "MessageBox.h"
+#include "NameSteps.h"
 #include "PartEdits.h"
 #include "PartialSample.h"
+#include "PathPieces.h"
 #include "PatternItemDelegates.h"
 #include "PatternStorage.h"
 #include "PatternTableModel.h"
 #include "StandingQueries.h"
 #include "TypeCodes.h"
 #include "UnitData.h"
+#include "UnitNameSteps.h"
 #include "UnitPartialEdit.h"
 #include "ValueText.h"
 #include "VariableCommands.h"
@@ -22,6 +25,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,6 +221,34 @@ QWidget* TFormPatternEdit::CreateSamplePanel()
     EditRename->setObjectName(QStringLiteral("EditRename"));
     EditRename->setFixedWidth(239);
 
+    ComboBoxExtension = new QComboBox(panel);
+    ComboBoxExtension->setObjectName(QStringLiteral("ComboBoxExtension"));
+    // In the order of TExtensionOption::TMode.
+    ComboBoxExtension->addItems(
+        {QStringLiteral("そのまま"), QStringLiteral("小文字"), QStringLiteral("大文字"), QStringLiteral("指定")});
+    const QString extensionHint
+        = QStringLiteral("変更後の名前の拡張子です。拡張子のない項目とフォルダは変わりません。");
+    ComboBoxExtension->setToolTip(extensionHint);
+    ComboBoxExtension->setStatusTip(extensionHint);
+    EditExtension = new QLineEdit(panel);
+    EditExtension->setObjectName(QStringLiteral("EditExtension"));
+    EditExtension->setFixedWidth(70);
+    EditExtension->setPlaceholderText(QStringLiteral("なし"));
+    EditExtension->setEnabled(false);
+    // activated, not currentIndexChanged: only the user's pick counts as a change.
+    connect(ComboBoxExtension, qOverload<int>(&QComboBox::activated), this,
+            [this] { RunReportingErrors([this] { ExtensionChange(true); }); });
+    connect(EditExtension, &QLineEdit::textEdited, this,
+            [this] { RunReportingErrors([this] { ExtensionChange(false); }); });
+    auto* nameLine = new QHBoxLayout;
+    nameLine->setContentsMargins(0, 0, 0, 0);
+    nameLine->addWidget(EditRename);
+    nameLine->addSpacing(12);
+    nameLine->addWidget(NewBuddyLabel(QStringLiteral("拡張子(&X)"), ComboBoxExtension, panel));
+    nameLine->addWidget(ComboBoxExtension);
+    nameLine->addWidget(EditExtension);
+    nameLine->addStretch();
+
     // The marker lies behind the sample text, which is drawn over it without a background.
     // Higher than the marker: a fallback font (Japanese text) may reach further below the base
     // line than the window's own.
@@ -241,7 +273,7 @@ QWidget* TFormPatternEdit::CreateSamplePanel()
     grid->addWidget(SpeedButtonFinish, 0, 0, 2, 1, Qt::AlignVCenter);
     grid->addWidget(SpeedButtonCancel, 0, 1, 2, 1, Qt::AlignVCenter);
     grid->addWidget(NewBuddyLabel(QStringLiteral("パターン名(&N)"), EditRename, panel), 0, 2);
-    grid->addWidget(EditRename, 0, 3, Qt::AlignLeft);
+    grid->addLayout(nameLine, 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("サンプル"), panel), 1, 2);
     grid->addWidget(sampleLine, 1, 3);
     grid->setColumnStretch(3, 1);
@@ -363,6 +395,7 @@ void TFormPatternEdit::PatternEdit(int rId)
         const QSignalBlocker quiet(EditRename);
         EditRename->setText(LoadPatternName(DataBase->Connection(), rId));
     }
+    ShowExtensionChoice(ExtensionOptions::Read(DataBase->Connection(), rId));
     EditRenameChange();
     ShowPartialSample();
     FSelectedRenameId = rId;
@@ -401,7 +434,7 @@ void TFormPatternEdit::SelectPart(int row)
 QString TFormPatternEdit::GetPartialSample()
 {
     const TPartialSample sample
-        = ComposePartialSample(*DataBase, PatternTable->Table(), LabelPatternSample->fontMetrics());
+        = ComposePartialSample(*DataBase, PatternTable->Table(), LabelPatternSample->fontMetrics(), ExtensionChoice());
     ImageSelectPartial->setGeometry(LabelPatternSample->x() + LabelPatternSample->contentsRect().left()
                                         + sample.MarkerLeft,
                                     0, sample.MarkerWidth, 15);
@@ -461,8 +494,8 @@ void TFormPatternEdit::ActionPartialEditExecute()
         return;
     const TPatternRow part = PatternTable->Row(row);
     if (part.Type == TypeCodes::SourceName)
-        return;
-    if (part.IsLinked())
+        SourceNameStepsEdit(part.Data);
+    else if (part.IsLinked())
         ::VariableEdit(this, static_cast<int>(part.vId));
     else
         PartialValueEdit(static_cast<int>(part.Type), part.Data);
@@ -498,6 +531,50 @@ void TFormPatternEdit::PartialValueEdit(int TypeCode, const QString& Data)
     part.Data = form.ResultData(TypeCode);
     PatternTable->SetRow(row, part);
     Modified = true;
+}
+
+void TFormPatternEdit::SourceNameStepsEdit(const QString& Data)
+{
+    TFormNameSteps form(this);
+    // Steps that cannot be read are reported and stay as they are.
+    const bool prepared = RunReportingErrors([&] {
+        form.SetSteps(NameSteps::Read(Data));
+        form.SetSampleName(PathPieces::NameWithoutExtension(DataBase->SourceFileName));
+    });
+    if (!prepared || form.exec() != QDialog::Accepted)
+        return;
+    const int row = PatternTable->CurrentRow();
+    TPatternRow part = PatternTable->Row(row);
+    part.Data = NameSteps::Write(form.Steps());
+    PatternTable->SetRow(row, part);
+    Modified = true;
+}
+
+TExtensionOption TFormPatternEdit::ExtensionChoice() const
+{
+    TExtensionOption option;
+    option.Mode = TExtensionOption::TMode(ComboBoxExtension->currentIndex());
+    if (option.Mode == TExtensionOption::TMode::Given)
+        option.Text = EditExtension->text();
+    return option;
+}
+
+void TFormPatternEdit::ShowExtensionChoice(const TExtensionOption& option)
+{
+    ComboBoxExtension->setCurrentIndex(int(option.Mode));
+    EditExtension->setText(option.Text);
+    EditExtension->setEnabled(option.Mode == TExtensionOption::TMode::Given);
+}
+
+void TFormPatternEdit::ExtensionChange(bool picked)
+{
+    const bool given = ComboBoxExtension->currentIndex() == GivenItem;
+    EditExtension->setEnabled(given);
+    // Picking "指定" leads on to its text.
+    if (given && picked)
+        EditExtension->setFocus();
+    Modified = true;
+    ShowPartialSample();
 }
 
 void TFormPatternEdit::ActionPartialDeleteExecute()
@@ -569,8 +646,8 @@ bool TFormPatternEdit::SavePattern()
 {
     return RunReportingErrors([this] {
         const TBusyCursor busy;
-        FSelectedRenameId
-            = SavePatternTable(DataBase->Connection(), FSelectedRenameId, EditRename->text(), PatternTable->Table());
+        FSelectedRenameId = SavePatternTable(DataBase->Connection(), FSelectedRenameId, EditRename->text(),
+                                             PatternTable->Table(), ExtensionChoice());
         DataBase->Modified = true;
     });
 }

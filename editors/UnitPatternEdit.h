@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExtensionOption.h"
 #include "ListDrag.h"
 #include "OpenEditors.h"
 
@@ -7,6 +8,7 @@
 #include <QPoint>
 
 class QAction;
+class QComboBox;
 class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
@@ -58,6 +60,17 @@ public:
     void UpdateActions();
     // vId of the selected part; 0 when it is not linked or nothing is selected.
     int SelectedVariableId() const;
+    // What the pattern does with the extension, as the window shows it.
+    TExtensionOption ExtensionChoice() const;
+
+    // The items of ComboBoxExtension, in the order of TExtensionOption::TMode.
+    enum TExtensionItem
+    {
+        KeepItem,
+        LowerItem,
+        UpperItem,
+        GivenItem,
+    };
 
     // The name or the parts changed since the window opened.
     bool Modified = false;
@@ -66,6 +79,8 @@ public:
     TListQuery* Templates;
 
     QLineEdit* EditRename;
+    QComboBox* ComboBoxExtension;
+    QLineEdit* EditExtension;
     QLabel* LabelPatternSample;
     QWidget* ImageSelectPartial;
     TItemList* ControlListPartial;
@@ -97,6 +112,11 @@ private:
     void EditRenameChange();
     void SetPartialTemplate();
     void PartialValueEdit(int TypeCode, const QString& Data);
+    // The steps of the current source-name part, in their own dialog.
+    void SourceNameStepsEdit(const QString& Data);
+    void ShowExtensionChoice(const TExtensionOption& option);
+    // picked: the user chose in the list, rather than typed the given extension.
+    void ExtensionChange(bool picked);
     void ShowPartialSample();
     void SelectPart(int row);
     // The rule of editing and deleting: the part list has the focus and a selected or hot item.

@@ -1,6 +1,8 @@
 // Composing names from patterns.
 #include "Clock.h"
+#include "ExtensionOption.h"
 #include "FormatText.h"
+#include "NameStepApply.h"
 #include "PathPieces.h"
 #include "SqlExec.h"
 #include "StandingQueries.h"
@@ -26,7 +28,8 @@ QString TDataBase::ComposePart(int TypeCode, const QString& FormatStr, const QSt
 {
     switch (TypeCode) {
     case 1:
-        return PathPieces::NameWithoutExtension(sourceFileName);
+        // The steps of the part, if it has any, change the name the item already has.
+        return NameSteps::ApplyStored(Data, PathPieces::NameWithoutExtension(sourceFileName));
     case 2:
         return FormatText::FormatText(FormatStr, Data);
     case 3:
@@ -73,7 +76,18 @@ QString TDataBase::GetPatternSample(int rId)
     QString result;
     for (const TPatternPart& part : ReadPatternParts(rId))
         result += StringFromType(part.Type, part.Format, part.Data);
-    return result + PathPieces::Extension(SourceFileName);
+    return result
+        + ExtensionOptions::Applied(ReadExtensionOption(rId), PathPieces::Extension(SourceFileName), SourceFileName);
+}
+
+TExtensionOption TDataBase::ReadExtensionOption(int rId)
+{
+    m_patternExtension.bindValue(QStringLiteral(":rId"), rId);
+    ExecOrThrow(m_patternExtension);
+    const FinishOnExit finish {m_patternExtension};
+    if (!m_patternExtension.next())
+        return {};
+    return ExtensionOptions::FromStored(m_patternExtension.value(0).toInt(), m_patternExtension.value(1).toString());
 }
 
 std::vector<TDataBase::TCounterValue> TDataBase::ReadPatternCounters(int rId)

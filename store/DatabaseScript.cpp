@@ -48,6 +48,7 @@ const QStringList& DatabaseInitializeStatements()
         QStringLiteral("DROP TRIGGER IF EXISTS VariablesTable_INSERT_Sort;"),
         QStringLiteral("DROP TRIGGER IF EXISTS RenamesTable_INSERT_Sort;"),
         // Children before parents, so the foreign-key checks pass.
+        QStringLiteral("DROP TABLE IF EXISTS ExtensionsTable;"),
         QStringLiteral("DROP TABLE IF EXISTS PatternsTable;"),
         QStringLiteral("DROP TABLE IF EXISTS RenamesTable;"),
         QStringLiteral("DROP TABLE IF EXISTS VariablesTable;"),
@@ -78,6 +79,12 @@ const QStringList& DatabaseInitializeStatements()
                        "tId INTEGER, "
                        "Data TEXT, "
                        "vId INTEGER);"),
+        // What a pattern does with the extension, for the patterns that do not keep it; the row
+        // goes with its pattern.
+        QStringLiteral("CREATE TABLE ExtensionsTable ("
+                       "rId INTEGER NOT NULL UNIQUE PRIMARY KEY REFERENCES RenamesTable(rId) ON DELETE CASCADE, "
+                       "Mode INTEGER NOT NULL, "
+                       "Data TEXT);"),
         // Composition looks up the parts of one pattern for every sample it draws.
         QStringLiteral("CREATE INDEX PatternsTable_rId_Sort ON PatternsTable (rId, Sort);"),
     } + CatalogueStatements() + QStringList {
@@ -97,6 +104,7 @@ const QStringList& DatabaseResetStatements()
 {
     static const QStringList statements = QStringList {
         // Children before parents, so the foreign-key checks pass.
+        QStringLiteral("DELETE FROM ExtensionsTable;"),
         QStringLiteral("DELETE FROM PatternsTable;"),
         QStringLiteral("DELETE FROM RenamesTable;"),
         QStringLiteral("DELETE FROM VariablesTable;"),

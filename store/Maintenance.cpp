@@ -16,6 +16,9 @@ const QString LastInsertId = QStringLiteral("SELECT last_insert_rowid()");
 const QString DuplicateParts
     = QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId)\n"
                      "  SELECT :DestId, Sort, tId, Data, vId FROM PatternsTable WHERE rId = :SourceId");
+const QString DuplicateExtension
+    = QStringLiteral("INSERT INTO ExtensionsTable(rId, Mode, Data)\n"
+                     "  SELECT :DestId, Mode, Data FROM ExtensionsTable WHERE rId = :SourceId");
 const QString SelectVariableUses = QStringLiteral("SELECT vId FROM PatternsTable WHERE vId = :vId");
 const QString SelectVariableUsers
     = QStringLiteral("SELECT Name FROM RenamesTable WHERE rId IN (SELECT rId FROM PatternsTable WHERE vId = :vId)\n"
@@ -148,6 +151,11 @@ int TDataBase::PatternDuplicate(int rId)
         parts.bindValue(QStringLiteral(":DestId"), newId);
         parts.bindValue(QStringLiteral(":SourceId"), rId);
         ExecOrThrow(parts);
+        QSqlQuery extension(Connection());
+        extension.prepare(DuplicateExtension);
+        extension.bindValue(QStringLiteral(":DestId"), newId);
+        extension.bindValue(QStringLiteral(":SourceId"), rId);
+        ExecOrThrow(extension);
     }
     Modified = true;
     return newId;

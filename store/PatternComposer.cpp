@@ -1,6 +1,7 @@
 #include "PatternComposer.h"
 
 #include "FormatText.h"
+#include "NameStepApply.h"
 #include "PathPieces.h"
 #include "ValueText.h"
 
@@ -17,7 +18,14 @@ TPatternComposer::TPatternComposer(TDataBase& store, int rId, const QDateTime& m
 {
     for (const TDataBase::TPatternPart& part : store.ReadPatternParts(rId)) {
         if (part.Type == SourceNameType) {
-            m_pieces.push_back({TPiece::TKind::SourceName, {}, 0, {}});
+            TPiece piece {TPiece::TKind::SourceName, {}, 0, {}};
+            // Read now, so that steps that cannot be read fail where the first name would.
+            if (!part.Data.isEmpty()) {
+                piece.Steps = NameSteps::Compiled(part.Data);
+                if (piece.Steps->IsEmpty())
+                    piece.Steps.reset();
+            }
+            m_pieces.push_back(std::move(piece));
         } else if (part.Type == CounterType && part.vId != 0) {
             const qint32 start = ValueText::ReadInteger(part.Data);
             // Composed once now so that a format that does not fit fails where the first name would.
@@ -36,6 +44,7 @@ TPatternComposer::TPatternComposer(TDataBase& store, int rId, const QDateTime& m
     for (const TPiece& piece : m_pieces)
         m_textSize += piece.Text.size();
     m_counters = store.ReadPatternCounters(rId);
+    m_extension = store.ReadExtensionOption(rId);
 }
 
 QString TPatternComposer::Compose(const QString& sourcePath, quint32 step) const
@@ -53,7 +62,10 @@ QString TPatternComposer::Compose(const QString& sourcePath, quint32 step) const
             name += piece.Text;
             break;
         case TPiece::TKind::SourceName:
-            name += baseName;
+            if (piece.Steps)
+                name += piece.Steps->Apply(baseName.toString());
+            else
+                name += baseName;
             break;
         case TPiece::TKind::Counter:
             name += FormatText::FormatNumber(piece.Text, TDataBase::CounterAdvanced(piece.Start, step));
@@ -63,5 +75,7 @@ QString TPatternComposer::Compose(const QString& sourcePath, quint32 step) const
             break;
         }
     }
-    return name += QStringView(sourceName).right(extensionSize);
+    if (m_extension.IsKeep())
+        return name += QStringView(sourceName).right(extensionSize);
+    return name += ExtensionOptions::Applied(m_extension, sourceName.right(extensionSize), sourcePath);
 }

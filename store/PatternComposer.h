@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NameStepApply.h"
 #include "UnitData.h"
 
 #include <QDateTime>
@@ -39,12 +40,15 @@ private:
         qint32 Start = 0;
         // Which of the item's dates an ItemDate piece shows ("撮影日時" or "更新日時").
         QString Data;
+        // The steps of a SourceName piece; none when it gives the name as it is.
+        std::shared_ptr<const NameSteps::TCompiledSteps> Steps = {};
     };
 
     std::vector<TPiece> m_pieces;
     // The length of the text the pieces hold, to make room for a name at once.
     qsizetype m_textSize = 0;
     std::vector<TDataBase::TCounterValue> m_counters;
+    TExtensionOption m_extension;
     QDateTime m_moment;
     // The dates of the item composed last: its pieces share one read.
     mutable TSourceDates m_sourceDates;

@@ -121,6 +121,11 @@ TReader::~TReader()
     zip_discard(m_zip);
 }
 
+bool TReader::HasEntry(const QString& name) const
+{
+    return zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+}
+
 QByteArray TReader::ReadEntry(const QString& name, qint64 maxSize) const
 {
     const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);

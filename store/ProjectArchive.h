@@ -45,6 +45,8 @@ public:
     // StoreError when the entry is missing, is neither stored nor deflated, is larger than
     // maxSize, does not inflate to its declared size, or fails its CRC check.
     QByteArray ReadEntry(const QString& name, qint64 maxSize = MaxEntrySize) const;
+    // Whether the archive has an entry of that name, found as ReadEntry finds it.
+    bool HasEntry(const QString& name) const;
 
 private:
     const QByteArray m_bytes; // libzip reads from this buffer until the archive is discarded

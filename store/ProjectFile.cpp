@@ -25,6 +25,9 @@ const QString InformationEntry = QStringLiteral("Information.dat");
 const QString VariablesEntry = QStringLiteral("VariavlesTable.xml");
 const QString RenamesEntry = QStringLiteral("RenamesTable.xml");
 const QString PatternsEntry = QStringLiteral("PatternsTable.xml");
+// Written only when a pattern does something with the extension; earlier versions look for
+// the three entries above by name and pass this one by.
+const QString ExtensionsEntry = QStringLiteral("ExtensionsTable.xml");
 
 const QString VersionName = QStringLiteral("Tarvolin Version");
 const QString SchemaName = QStringLiteral("Schema Version");
@@ -115,10 +118,10 @@ QString SchemaWarning(const QString& fileName, const QStringList& lines)
 
 // ---- the table documents
 
-QByteArray WriteTableDocument(const QString& tableName, QSqlQuery& query)
+QByteArray WriteTableDocument(const QString& tableName, QSqlQuery& query, const QString& order = QStringLiteral("Sort"))
 {
     query.setForwardOnly(true);
-    ExecOrThrow(query, QStringLiteral("SELECT * FROM %1 ORDER BY Sort;").arg(tableName));
+    ExecOrThrow(query, QStringLiteral("SELECT * FROM %1 ORDER BY %2;").arg(tableName, order));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     TableDocument::Write(query, tableName, &buffer);
@@ -218,6 +221,23 @@ void InsertPatternsRows(QSqlDatabase database, const TTableDocument& document)
                 {QStringLiteral("vId"), Binding::Integer}});
 }
 
+void InsertExtensionsRows(QSqlDatabase database, const TTableDocument& document)
+{
+    InsertRows(database, document,
+               QStringLiteral("INSERT INTO ExtensionsTable(rId, Mode, Data) VALUES (:rId, :Mode, :Data)"),
+               {{QStringLiteral("rId"), Binding::Integer},
+                {QStringLiteral("Mode"), Binding::Integer},
+                {QStringLiteral("Data"), Binding::Data}});
+}
+
+bool HasExtensionOptions(QSqlQuery& query)
+{
+    ExecOrThrow(query, QStringLiteral("SELECT 1 FROM ExtensionsTable LIMIT 1;"));
+    const bool any = query.next();
+    query.finish();
+    return any;
+}
+
 QByteArray ReadWholeFile(const QString& fileName)
 {
     RegularFile::TReadResult file = RegularFile::Read(fileName, MaxFileSize);
@@ -269,6 +289,9 @@ void TDataBase::SaveToFile(const QString& FileName)
         entries.push_back({VariablesEntry, WriteTableDocument(QStringLiteral("VariablesTable"), query)});
         entries.push_back({RenamesEntry, WriteTableDocument(QStringLiteral("RenamesTable"), query)});
         entries.push_back({PatternsEntry, WriteTableDocument(QStringLiteral("PatternsTable"), query)});
+        if (HasExtensionOptions(query))
+            entries.push_back(
+                {ExtensionsEntry, WriteTableDocument(QStringLiteral("ExtensionsTable"), query, QStringLiteral("rId"))});
     }
     const QByteArray archive = ProjectArchive::Write(entries, Clock::Now());
 
@@ -296,6 +319,8 @@ bool TDataBase::LoadFromFile(const QString& FileName, QString* failureReason)
             LoadTable(database, archive, VariablesEntry, InsertVariablesRows, cellsLeft);
             LoadTable(database, archive, RenamesEntry, InsertRenamesRows, cellsLeft);
             LoadTable(database, archive, PatternsEntry, InsertPatternsRows, cellsLeft);
+            if (archive.HasEntry(ExtensionsEntry))
+                LoadTable(database, archive, ExtensionsEntry, InsertExtensionsRows, cellsLeft);
         });
     } catch (...) {
         // Whatever went wrong, the user learns only that the file could not be handled. The

@@ -35,6 +35,9 @@ inline const QString PatternCounters = QStringLiteral("  SELECT P.vId, V.Data\n"
                                                       "  LEFT JOIN VariablesTable AS V ON P.vId = V.vId\n"
                                                       "  WHERE rId = :rId AND V.Type = 5");
 
+// What one pattern does with the extension; no row when it keeps it.
+inline const QString PatternExtension = QStringLiteral("SELECT Mode, Data FROM ExtensionsTable WHERE rId = :rId");
+
 inline const QString AdvanceCounter = QStringLiteral("UPDATE VariablesTable SET Data = :Data WHERE vId = :vId");
 
 } // namespace StandingQueries

@@ -66,6 +66,7 @@ void TDataBase::DataModuleCreate()
     prepare(m_patterns, StandingQueries::Patterns);
     prepare(m_patternCounters, StandingQueries::PatternCounters);
     prepare(m_advanceCounter, StandingQueries::AdvanceCounter);
+    prepare(m_patternExtension, StandingQueries::PatternExtension);
     Templates->Open();
     Renames->Open();
     Variables->Open();
@@ -77,6 +78,7 @@ void TDataBase::DatabaseInitialize()
     m_patterns.finish();
     m_patternCounters.finish();
     m_advanceCounter.finish();
+    m_patternExtension.finish();
     m_reset.Run(Connection());
 }
 

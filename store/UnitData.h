@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatabaseReset.h"
+#include "ExtensionOption.h"
 #include "ListQuery.h"
 #include "OpenEditors.h"
 #include "SourceDates.h"
@@ -66,6 +67,8 @@ public:
     std::vector<TPatternPart> ReadPatternParts(int rId);
     // The pattern's name; empty when there is no such pattern.
     QString ReadPatternName(int rId);
+    // What the pattern does with the extension; Keep when it has no option.
+    TExtensionOption ReadExtensionOption(int rId);
 
     // A counter a pattern links, with the value it stands at.
     struct TCounterValue
@@ -125,6 +128,7 @@ private:
     QSqlQuery m_patterns;
     QSqlQuery m_patternCounters;
     QSqlQuery m_advanceCounter;
+    QSqlQuery m_patternExtension;
     // The dragged item's own dates, kept between compositions; composing only reads them.
     mutable TSourceDates m_sourceDates;
 };

@@ -9,6 +9,7 @@
 #include "PatternTableModel.h"
 #include "SqlExec.h"
 #include "UnitData.h"
+#include "UnitNameSteps.h"
 #include "UnitPartialEdit.h"
 #include "UnitPatternEdit.h"
 #include "UnitVariableEdit.h"
@@ -112,7 +113,7 @@ private Q_SLOTS:
     void editAndDeleteNeedPartListFocus();
     void editPartValueThroughDialog();
     void linkedPartEditsItsVariable();
-    void sourceNamePartHasNoValue();
+    void sourceNamePartOpensItsSteps();
     void damagedValueIsReportedAndKept();
     void linkAndUnlinkThroughStoreVariables();
     void refusedLinksChangeNothing();
@@ -335,14 +336,23 @@ void TestPatternEdit::linkedPartEditsItsVariable()
     QCOMPARE(editor->PatternTable->Row(1).Data, QStringLiteral("7"));
 }
 
-void TestPatternEdit::sourceNamePartHasNoValue()
+void TestPatternEdit::sourceNamePartOpensItsSteps()
 {
     TFormPatternEdit* editor = PatternEdit(1);
     editor->ControlListPartial->setFocus();
     editor->ControlListPartial->SetSelectedIndex(3);
-    // A dialog would fail the test: nothing is shown for the source name.
+    // The source name has no value of its own: its steps are edited instead, and a cancelled
+    // dialog changes nothing.
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto* form = qobject_cast<TFormNameSteps*>(QApplication::activeModalWidget());
+        shown = form != nullptr;
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
     editor->ActionPartialEditExecute();
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(shown);
+    QCOMPARE(editor->PatternTable->Row(3).Data, QString());
     QCOMPARE(editor->Modified, false);
 }
 
