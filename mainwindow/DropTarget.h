@@ -12,6 +12,8 @@ class IDropSite
 {
 public:
     virtual ~IDropSite() = default;
+    // Items were dragged in: they take the place of anything the window held.
+    virtual void DragEntered() = 0;
     // Marks what lies under a screen point while items are dragged over the window.
     virtual void DragMovedTo(const QPoint& screenPos) = 0;
     // The drag ended (left or dropped): samples drop what they showed for the drag.

@@ -56,11 +56,20 @@ void TFormMain::FileDrop()
         return;
     ControlListPatterns->SetSelectedIndex(DropIndex);
     ControlListPatterns->viewport()->repaint();
-    if (several) {
-        RenameSeveralDropped(items);
-        return;
-    }
+    RenameWithSelectedPattern(items);
+}
 
+bool TFormMain::RenameWithSelectedPattern(const QStringList& items)
+{
+    if (items.isEmpty())
+        return false;
+    return items.size() > 1 ? RenameSeveralDropped(items) : RenameOneDropped(items.constFirst());
+}
+
+bool TFormMain::RenameOneDropped(const QString& source)
+{
+    // The store names the item the single rename works on.
+    DataBase->SourceFileName = source;
     const std::vector<TDataBase::TCounterValue> countersBefore = DataBase->ReadPatternCounters(SelectedRenameId);
     const TRenameResult result = RenameDropped(SelectedRenameId, [this](const QString& text) {
         return ShowMessageCentered(this, text, TMsgDlgType::Confirmation, TMsgDlgBtn::OK | TMsgDlgBtn::Cancel,
@@ -68,20 +77,21 @@ void TFormMain::FileDrop()
             == TModalResult::OK;
     });
     if (!result.Confirmed)
-        return;
+        return false;
     PushDropStep(SingleDropStep(source, result, countersBefore, SelectedRenameId));
     RefreshLists();
     if (!result.Moved)
         ShowInformation(this,
                         QStringLiteral("「%1」の名前を変更できませんでした。\n%2")
                             .arg(SystemPath::ForDisplay(PathPieces::Name(source)), result.Reason));
+    return true;
 }
 
-void TFormMain::RenameSeveralDropped(const QStringList& items)
+bool TFormMain::RenameSeveralDropped(const QStringList& items)
 {
     const TBatchPlan plan = PlanBatch(SelectedRenameId, InFileManagerOrder(items));
     if (!ConfirmBatch(this, plan))
-        return;
+        return false;
     std::unique_ptr<TBatchProgressDialog> progress;
     if (static_cast<int>(plan.Items.size()) > TBatchProgressDialog::ShownAbove)
         progress = std::make_unique<TBatchProgressDialog>(this, static_cast<int>(plan.Items.size()));
@@ -92,6 +102,7 @@ void TFormMain::RenameSeveralDropped(const QStringList& items)
     const QString failures = GetBatchFailureText(result);
     if (!failures.isEmpty())
         ShowInformation(this, failures);
+    return true;
 }
 
 void TFormMain::PushDropStep(TDropStep step)
