@@ -1,3 +1,4 @@
+#include "AccessibleNames.h"
 #include "ErrorReport.h"
 #include "ExeVersion.h"
 #include "ImageCatalogue.h"
@@ -69,6 +70,7 @@ int main(int argc, char* argv[])
     TApplication application(argc, argv);
     InstallJapaneseTranslation(application);
     QApplication::setWindowIcon(TImageCatalogue::Instance().ApplicationIcon());
+    AccessibleNames::InstallForEveryWindow();
     // Lets Wayland desktops match the window with its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvolin"));
 

@@ -272,6 +272,7 @@ void TFormMain::CreateLists()
                                        [](int) { return true; }};
     };
     const QString patternHint = QStringLiteral("ファイルをパターンにドロップするとファイル名を変更します。");
+    ControlListPatterns->setAccessibleName(QStringLiteral("パターン"));
     ControlListPatterns->setToolTip(patternHint);
     ControlListPatterns->setStatusTip(patternHint);
     ControlListPatterns->AddButton(
@@ -298,6 +299,7 @@ void TFormMain::CreateLists()
                                       "プロジェクトかサンプルを開いてください。"));
 
     const QString variableHint = QStringLiteral("ダブルクリックで変数を編集します。");
+    ControlListVariable->setAccessibleName(QStringLiteral("変数"));
     ControlListVariable->setToolTip(variableHint);
     ControlListVariable->setStatusTip(variableHint);
     ControlListVariable->AddButton(deleteButton(QStringLiteral("変数削除|変数リストから変数を削除します。")));
@@ -313,8 +315,9 @@ void TFormMain::CreateLists()
     connect(ControlListVariable, &TItemList::DeletePressed, this,
             ReportingSlot(this, &TFormMain::VariableDeleteExecute));
     AttachList(ControlListVariable);
-    new TEmptyListHint(ControlListVariable,
-                       QStringLiteral("変数がありません。\n「追加」で、パターンに使う連番や日時などの変数を作ります。"));
+    new TEmptyListHint(
+        ControlListVariable,
+        QStringLiteral("変数がありません。\n「追加」で、パターンに使う連番や日時などの変数を作ります。"));
     ControlListVariable->SetDragHandlers(
         [this](QDragMoveEvent* event) { RunReportingErrors([&] { ControlListVariableDragOver(event); }); },
         [this](QDropEvent* event) { RunReportingErrors([&] { ControlListVariableDragDrop(event); }); });
