@@ -93,8 +93,9 @@ TFormMain::TFormMain(QWidget* parent)
     FHeldLabel->setObjectName(QStringLiteral("HeldItemsLabel"));
     FNoteLabel = new QLabel(statusBar());
     FNoteLabel->setObjectName(QStringLiteral("StatusNoteLabel"));
-    statusBar()->addWidget(FHeldLabel);
+    // The count of held items stays in sight; a control's tip under the pointer hides the note.
     statusBar()->addWidget(FNoteLabel, 1);
+    statusBar()->addPermanentWidget(FHeldLabel);
 
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
