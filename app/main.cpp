@@ -28,14 +28,10 @@ bool HasDisplay()
 #endif
 }
 
-// --help and --version are answered before anything needs a display; an unknown option ends
-// the program with the usage, as tarvolin-cli does. Empty when the window is to start.
-std::optional<int> AnswerOptions(int argc, char* argv[])
+// --help and --version print and end the program, as tarvolin-cli does; an option the program
+// does not know ends it with the usage. Empty when the window is to start.
+std::optional<int> AnswerOptions(const TStartArguments& start)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const TStartArguments start = TStartArguments::Parse(arguments, QString());
     switch (start.Action) {
     case TStartArguments::TAction::Help:
         std::fputs(StartUsageText().toUtf8().constData(), stdout);
@@ -55,11 +51,24 @@ std::optional<int> AnswerOptions(int argc, char* argv[])
     return std::nullopt;
 }
 
+// --help and --version are answered before anything needs a display. Qt's own options
+// (-platform, -style...) are still among the arguments here, so nothing else is judged yet.
+std::optional<int> AnswerHelpOrVersion(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const TStartArguments start = TStartArguments::Parse(arguments, QString());
+    if (start.Action == TStartArguments::TAction::Refused)
+        return std::nullopt;
+    return AnswerOptions(start);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (const std::optional<int> answered = AnswerOptions(argc, argv))
+    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv))
         return *answered;
     if (!HasDisplay()) {
         std::fputs("tarvolin: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set). "
@@ -77,6 +86,8 @@ int main(int argc, char* argv[])
     // Items without a project go to the window already running on this display, if there is one.
     const QStringList arguments = SystemPath::Arguments(argc, argv);
     const TStartArguments start = TStartArguments::Parse(arguments.mid(1), SystemPath::CurrentFolder());
+    if (const std::optional<int> answered = AnswerOptions(start))
+        return *answered;
     const QString channel = SingleWindow::ChannelName();
     if (start.Project.isEmpty() && !start.Items.isEmpty() && SingleWindow::HandOver(channel, start.Items))
         return EXIT_SUCCESS;

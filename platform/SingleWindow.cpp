@@ -15,6 +15,7 @@ constexpr char Taken = 1;
 // A handover is a few paths; more than this is not ours.
 constexpr qint64 MaxMessage = 16 * 1024 * 1024;
 
+#ifndef Q_OS_WIN
 QString DisplayName()
 {
     QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
@@ -22,6 +23,7 @@ QString DisplayName()
         display = qEnvironmentVariable("DISPLAY");
     return display;
 }
+#endif
 
 } // namespace
 
@@ -29,15 +31,15 @@ namespace SingleWindow {
 
 QString ChannelName()
 {
-    // The display's name may hold characters a file name should not ("/run/x:0", "host:0.0").
-    const QByteArray display
-        = QCryptographicHash::hash(DisplayName().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
 #ifdef Q_OS_WIN
     const QByteArray user = qgetenv("USERNAME") + '@' + qgetenv("SESSIONNAME");
     return QStringLiteral("tarvolin-")
         + QString::fromLatin1(QCryptographicHash::hash(user, QCryptographicHash::Sha1).toHex().left(16));
 #else
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // The display's name may hold characters a file name should not ("/run/x:0", "host:0.0").
+    const QByteArray display
+        = QCryptographicHash::hash(DisplayName().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return folder + QStringLiteral("/tarvolin-") + QString::fromLatin1(display) + QStringLiteral(".socket");
 #endif
 }
