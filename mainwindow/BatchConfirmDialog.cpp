@@ -108,6 +108,7 @@ TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, const TBatchPlan& plan
 
     FTable = new QTableView(this);
     FTable->setObjectName(QStringLiteral("BatchPlanTable"));
+    FTable->setAccessibleName(QStringLiteral("変更後の名前"));
     FTable->setModel(FModel);
     FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);

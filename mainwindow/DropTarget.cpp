@@ -76,10 +76,10 @@ bool TDropTarget::Filter(QObject* watched, QEvent* event)
         // The first item is the one every sample shows; the others are renamed with it on a drop.
         const QStringList paths = LocalFiles(enter->mimeData());
         if (!paths.isEmpty() && DataBase) {
+            FSite->DragEntered();
             DataBase->SourceFileName = paths.first();
             FItems = paths;
             FDragging = true;
-            FSite->DragEntered();
         }
         enter->setDropAction(Qt::CopyAction);
         enter->accept();

@@ -12,8 +12,8 @@ class IDropSite
 {
 public:
     virtual ~IDropSite() = default;
-    // Items entered the window: the samples show the first of them from here on, wherever the
-    // pointer is.
+    // Items entered the window: they take the place of anything the window held, and the
+    // samples show the first of them from here on, wherever the pointer is.
     virtual void DragEntered() = 0;
     // Marks what lies under a screen point while items are dragged over the window.
     virtual void DragMovedTo(const QPoint& screenPos) = 0;

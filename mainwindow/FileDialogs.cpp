@@ -3,13 +3,15 @@
 #include "QtOwnSettings.h"
 
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QStringList>
+#include <functional>
 
 namespace {
 
-QStringList& NextFileNames()
+QList<QStringList>& NextAnswers()
 {
-    static QStringList next;
+    static QList<QStringList> next;
     return next;
 }
 
@@ -37,14 +39,37 @@ QString ShowDialog(QWidget* parent, const TFileDialogState& state, QFileDialog::
     return dialog.selectedFiles().constFirst();
 }
 
-QString Execute(QWidget* parent, const TFileDialogState& state, QFileDialog::AcceptMode mode)
+QStringList PickItems(QWidget* parent, QFileDialog::FileMode mode)
+{
+    QFileDialog dialog(parent,
+                       mode == QFileDialog::Directory ? QStringLiteral("名前を変更するフォルダーを選ぶ")
+                                                      : QStringLiteral("名前を変更する項目を選ぶ"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(mode);
+    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+// Every dialog runs here: it counts, takes a queued answer, and keeps Qt's own settings.
+QStringList Execute(const std::function<QStringList()>& show)
 {
     ++Executed();
-    if (!NextFileNames().isEmpty())
-        return NextFileNames().takeFirst();
-    QString chosen;
-    QtOwnSettings::KeepUnchangedDuring([&] { chosen = ShowDialog(parent, state, mode); });
+    if (!NextAnswers().isEmpty())
+        return NextAnswers().takeFirst();
+    QStringList chosen;
+    QtOwnSettings::KeepUnchangedDuring([&] { chosen = show(); });
     return chosen;
+}
+
+QString ExecuteProjectDialog(QWidget* parent, const TFileDialogState& state, QFileDialog::AcceptMode mode)
+{
+    const QStringList chosen = Execute([&] {
+        const QString path = ShowDialog(parent, state, mode);
+        return path.isEmpty() ? QStringList() : QStringList {path};
+    });
+    return chosen.value(0);
 }
 
 } // namespace
@@ -53,22 +78,37 @@ namespace FileDialogs {
 
 QString ExecuteOpen(QWidget* parent, const TFileDialogState& state)
 {
-    return Execute(parent, state, QFileDialog::AcceptOpen);
+    return ExecuteProjectDialog(parent, state, QFileDialog::AcceptOpen);
 }
 
 QString ExecuteSave(QWidget* parent, const TFileDialogState& state)
 {
-    return Execute(parent, state, QFileDialog::AcceptSave);
+    return ExecuteProjectDialog(parent, state, QFileDialog::AcceptSave);
+}
+
+QStringList ExecutePickFiles(QWidget* parent)
+{
+    return Execute([parent] { return PickItems(parent, QFileDialog::ExistingFiles); });
+}
+
+QStringList ExecutePickFolder(QWidget* parent)
+{
+    return Execute([parent] { return PickItems(parent, QFileDialog::Directory); });
 }
 
 void ClearNextFileNames()
 {
-    NextFileNames().clear();
+    NextAnswers().clear();
 }
 
 void SetNextFileName(const QString& fileName)
 {
-    NextFileNames().append(fileName);
+    NextAnswers().append(fileName.isEmpty() ? QStringList() : QStringList {fileName});
+}
+
+void SetNextFileNames(const QStringList& fileNames)
+{
+    NextAnswers().append(fileNames);
 }
 
 int ExecutedCount()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -12,7 +13,8 @@ struct TFileDialogState
 };
 
 // The open and save dialogs of project files ("Tarvolin files (*.tvx)", default extension
-// "tvx"). Every file dialog of the program goes through here.
+// "tvx"), and the dialogs that pick items to rename. Every file dialog of the program goes
+// through here.
 namespace FileDialogs {
 
 // The chosen path, or an empty text when the dialog was cancelled. The open dialog accepts
@@ -20,9 +22,15 @@ namespace FileDialogs {
 QString ExecuteOpen(QWidget* parent, const TFileDialogState& state);
 QString ExecuteSave(QWidget* parent, const TFileDialogState& state);
 
+// The items to rename: several existing files of any kind, or one folder. Empty when cancelled.
+// They start in the user's documents folder every time: nothing of a former choice is kept.
+QStringList ExecutePickFiles(QWidget* parent);
+QStringList ExecutePickFolder(QWidget* parent);
+
 // Test seam: queues an answer; while answers are queued, a dialog shows nothing and takes
-// the oldest one as the chosen path (empty: cancelled).
+// the oldest one as the chosen path (empty: cancelled). A pick takes all of fileNames.
 void SetNextFileName(const QString& fileName);
+void SetNextFileNames(const QStringList& fileNames);
 void ClearNextFileNames();
 // How many dialogs ran (or were answered) since the program started.
 int ExecutedCount();

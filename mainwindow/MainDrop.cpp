@@ -62,11 +62,20 @@ void TFormMain::FileDrop()
         return;
     ControlListPatterns->SetSelectedIndex(DropIndex);
     ControlListPatterns->viewport()->repaint();
-    if (several) {
-        RenameSeveralDropped(items);
-        return;
-    }
+    RenameWithSelectedPattern(items);
+}
 
+bool TFormMain::RenameWithSelectedPattern(const QStringList& items)
+{
+    if (items.isEmpty())
+        return false;
+    return items.size() > 1 ? RenameSeveralDropped(items) : RenameOneDropped(items.constFirst());
+}
+
+bool TFormMain::RenameOneDropped(const QString& source)
+{
+    // The store names the item the single rename works on.
+    DataBase->SourceFileName = source;
     const std::vector<TDataBase::TCounterValue> countersBefore = DataBase->ReadPatternCounters(SelectedRenameId);
     const TRenameResult result = RenameDropped(SelectedRenameId, [this](const QString& text) {
         return ShowMessageCentered(this, text, TMsgDlgType::Confirmation, TMsgDlgBtn::OK | TMsgDlgBtn::Cancel,
@@ -74,20 +83,21 @@ void TFormMain::FileDrop()
             == TModalResult::OK;
     });
     if (!result.Confirmed)
-        return;
+        return false;
     PushDropStep(SingleDropStep(source, result, countersBefore, SelectedRenameId));
     RefreshLists();
     if (!result.Moved)
         ShowInformation(this,
                         QStringLiteral("「%1」の名前を変更できませんでした。\n%2")
                             .arg(SystemPath::ForDisplay(PathPieces::Name(source)), result.Reason));
+    return true;
 }
 
-void TFormMain::RenameSeveralDropped(const QStringList& items)
+bool TFormMain::RenameSeveralDropped(const QStringList& items)
 {
     const TBatchPlan plan = PlanBatch(SelectedRenameId, InFileManagerOrder(items));
     if (!ConfirmBatch(this, plan))
-        return;
+        return false;
     std::unique_ptr<TBatchProgressDialog> progress;
     if (static_cast<int>(plan.Items.size()) > TBatchProgressDialog::ShownAbove)
         progress = std::make_unique<TBatchProgressDialog>(this, static_cast<int>(plan.Items.size()));
@@ -98,6 +108,7 @@ void TFormMain::RenameSeveralDropped(const QStringList& items)
     const QString report = GetBatchEndText(plan, result);
     if (!report.isEmpty())
         ShowInformation(this, report);
+    return true;
 }
 
 void TFormMain::PushDropStep(TDropStep step)
@@ -130,6 +141,9 @@ void TFormMain::AfterStepMoves(const TStepOutcome& outcome)
 
 void TFormMain::DragEntered()
 {
+    // Dragged items take the place of the held ones. The repaint below comes after the drop
+    // target has made the first dragged item the samples' item.
+    ClearHeldItems();
     // A drag that enters over the variable list would otherwise leave the samples of the
     // previous item until the pointer reaches the pattern list.
     if (ControlListPatterns)

@@ -11,13 +11,14 @@
 #include "UnitMain.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QUndoStack>
 
 namespace {
 const QString SaveQuestion = QStringLiteral("データが更新されています。保存しますか？");
-constexpr int RecentLimit = 10;
 
 // The store's work on a project file runs under the busy pointer.
 bool LoadProject(const QString& path)
@@ -54,18 +55,20 @@ void TFormMain::FileOpen1BeforeExecute()
         FileSaveAs1Execute();
 }
 
-void TFormMain::FileOpen1Accept()
+bool TFormMain::FileOpen1Accept()
 {
     // A file that could not be read changes nothing: the store, its steps and the current
     // project stay, so a later save writes the work that is still there.
     if (!LoadProject(OpenDialog.FileName))
-        return;
+        return false;
     // The steps belong to the project that was: its counters and rows.
     UndoStack->clear();
     ProjectSteps->Rebase();
     SaveDialog.InitialDir = OpenDialog.InitialDir;
     SaveDialog.FileName = OpenDialog.FileName;
     SetTitleFromSaveDialog();
+    RememberProject(OpenDialog.FileName);
+    return true;
 }
 
 bool TFormMain::FileSaveAs1Execute()
@@ -91,13 +94,15 @@ void TFormMain::FileSaveAs1Accept()
     OpenDialog.InitialDir = SaveDialog.InitialDir;
     OpenDialog.FileName = SaveDialog.FileName;
     SetTitleFromSaveDialog();
+    RememberProject(SaveDialog.FileName);
 }
 
 void TFormMain::ActionFileSaveExecute()
 {
-    if (!SaveDialog.FileName.isEmpty())
+    if (!SaveDialog.FileName.isEmpty()) {
         SaveProject(SaveDialog.FileName);
-    else
+        RememberProject(SaveDialog.FileName);
+    } else
         FileSaveAs1Execute();
 }
 
@@ -144,7 +149,7 @@ void TFormMain::UpdateRecentFiles()
 {
     MenuItemRecent->clear();
     bool ok = false;
-    const QStringList paths = RecentDocuments::ProjectFiles(FRecentListPath, RecentLimit, &ok);
+    const QStringList paths = RecentDocuments::ProjectFiles(FRecentListPath, RecentDocuments::MenuLimit, &ok);
     if (!ok)
         return;
     for (const QString& path : paths) {
@@ -166,4 +171,40 @@ void TFormMain::ActionRecentFileExecute(QAction* entry)
     }
     OpenDialog.FileName = path;
     FileOpen1Accept();
+}
+
+void TFormMain::RememberProject(const QString& path)
+{
+    // The list is the desktop's convenience: a list that cannot be written costs only its entry.
+    RecentDocuments::AddProjectFile(FRecentListPath, path, QDateTime::currentDateTime());
+    UpdateRecentFiles();
+}
+
+void TFormMain::UpdateExamples()
+{
+    MenuItemExamples->clear();
+    const QDir folder(FExamplesFolder);
+    const QStringList names = FExamplesFolder.isEmpty()
+        ? QStringList()
+        : folder.entryList({QStringLiteral("*.tvx")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        QAction* entry = MenuItemExamples->addAction(PathPieces::NameWithoutExtension(name));
+        entry->setStatusTip(path);
+        connect(entry, &QAction::triggered, this, ReportingSlot([this, path] { OpenExample(path); }));
+    }
+    MenuItemExamples->setEnabled(!names.isEmpty());
+}
+
+void TFormMain::OpenExample(const QString& path)
+{
+    FileOpen1BeforeExecute();
+    const bool loaded = LoadProject(path);
+    UndoStack->clear();
+    if (!loaded)
+        return;
+    // An example is a start, not the user's file: a save asks where to keep the copy.
+    SaveDialog.FileName.clear();
+    SaveDialog.InitialDir = OpenDialog.InitialDir;
+    setWindowTitle(PathPieces::Name(path) + QStringLiteral(" - Tarvolin"));
 }

@@ -2,14 +2,15 @@
 
 #include "ActionHint.h"
 #include "BatchTexts.h"
+#include "DataFolder.h"
 #include "DropTarget.h"
 #include "DropUndoCommand.h"
+#include "EmptyListHint.h"
 #include "ErrorReport.h"
 #include "ImageCatalogue.h"
 #include "ItemList.h"
 #include "ListItemDelegates.h"
 #include "MessageBox.h"
-#include "PathPieces.h"
 #include "PopupMenuStyle.h"
 #include "ProjectSteps.h"
 #include "RecentDocuments.h"
@@ -19,7 +20,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -81,6 +81,7 @@ TFormMain::TFormMain(QWidget* parent)
     : QMainWindow(parent)
     , FCommandLine(QCoreApplication::arguments())
     , FRecentListPath(RecentDocuments::DefaultListPath())
+    , FExamplesFolder(DataFolder::Examples())
 {
     // Nothing here may touch the store: it is created after the window.
     DropTarget = new TDropTarget(this, this);
@@ -108,6 +109,13 @@ TFormMain::TFormMain(QWidget* parent)
     DropTarget->Watch(ControlListVariable->viewport());
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(19);
+    FHeldLabel = new QLabel(statusBar());
+    FHeldLabel->setObjectName(QStringLiteral("HeldItemsLabel"));
+    FNoteLabel = new QLabel(statusBar());
+    FNoteLabel->setObjectName(QStringLiteral("StatusNoteLabel"));
+    // The count of held items stays in sight; a control's tip under the pointer hides the note.
+    statusBar()->addWidget(FNoteLabel, 1);
+    statusBar()->addPermanentWidget(FHeldLabel);
 
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
@@ -159,7 +167,24 @@ void TFormMain::CreateActions()
     ActionRedo->setIcon(TImageCatalogue::Instance().ExtraIcon(QStringLiteral("Edit\\Redo")));
     ActionRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
-    for (QAction* action : {RenameEdit, RenameDelete, VariableEdit, VariableDelete, ActionUndo, ActionRedo})
+    ItemsPickFiles = MakeAction(this, file, QStringLiteral("名前を変更する項目を選ぶ(&I)..."), {},
+                                QStringLiteral("項目を選ぶ|名前を変更するファイルを選びます。"));
+    ItemsPickFolder = MakeAction(this, file, QStringLiteral("名前を変更するフォルダを選ぶ(&D)..."), {},
+                                 QStringLiteral("フォルダを選ぶ|名前を変更するフォルダを選びます。"));
+    EditPaste
+        = MakeAction(this, edit, QStringLiteral("貼り付け(&P)"), {},
+                     QStringLiteral("貼り付け|ファイル マネージャーでコピーしたファイルやフォルダを、名前を変更する"
+                                    "項目にします。"));
+    EditPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    HeldClear = MakeAction(this, edit, QStringLiteral("選択を解除(&L)"), {},
+                           QStringLiteral("選択を解除|名前を変更する項目の選択を解除します。"));
+    HeldClear->setShortcut(QKeySequence(Qt::Key_Escape));
+    RenameHeld = MakeAction(this, pattern, QStringLiteral("名前を変更(&M)"), QStringLiteral("Pattern\\Pattern"),
+                            QStringLiteral("名前を変更|選択中の項目の名前を、選択中のパターンで変更します。"));
+    RenameHeld->setShortcut(QKeySequence(Qt::Key_F2));
+
+    for (QAction* action :
+         {RenameEdit, RenameDelete, VariableEdit, VariableDelete, ActionUndo, ActionRedo, HeldClear, RenameHeld})
         action->setEnabled(false);
 
     connect(RenameAdd, &QAction::triggered, this, ReportingSlot(this, &TFormMain::RenameAddExecute));
@@ -174,6 +199,11 @@ void TFormMain::CreateActions()
     connect(FileSaveAs1, &QAction::triggered, this, ReportingSlot(this, &TFormMain::FileSaveAs1Execute));
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(ActionAbout, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ActionAboutExecute));
+    connect(ItemsPickFiles, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ItemsPickFilesExecute));
+    connect(ItemsPickFolder, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ItemsPickFolderExecute));
+    connect(EditPaste, &QAction::triggered, this, ReportingSlot(this, &TFormMain::EditPasteExecute));
+    connect(HeldClear, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ClearHeldItems));
+    connect(RenameHeld, &QAction::triggered, this, ReportingSlot(this, &TFormMain::RenameHeldExecute));
     connect(ActionUndo, &QAction::triggered, this, ReportingSlot([this] { StepUndoStack(&QUndoStack::undo); }));
     connect(ActionRedo, &QAction::triggered, this, ReportingSlot([this] { StepUndoStack(&QUndoStack::redo); }));
 }
@@ -205,6 +235,8 @@ void TFormMain::CreateLists()
     toolBar->setFixedHeight(32);
     toolBar->addAction(FileOpen1);
     toolBar->addAction(ActionFileSave);
+    toolBar->addSeparator();
+    toolBar->addAction(RenameHeld);
     addToolBar(Qt::TopToolBarArea, toolBar);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -261,6 +293,7 @@ void TFormMain::CreateLists()
                                        [](int) { return true; }};
     };
     const QString patternHint = QStringLiteral("ファイルをパターンにドロップするとファイル名を変更します。");
+    ControlListPatterns->setAccessibleName(QStringLiteral("パターン"));
     ControlListPatterns->setToolTip(patternHint);
     ControlListPatterns->setStatusTip(patternHint);
     ControlListPatterns->AddButton(
@@ -269,6 +302,8 @@ void TFormMain::CreateLists()
         ControlListPatterns, [this] { return DropIndex; }, [this](int rId) { return PatternSampleForDrawing(rId); }));
     PopupActionBarPatterns = CreateListPopup(ControlListPatterns, QStringLiteral("PopupActionBarPatterns"),
                                              {RenameAdd, RenameEdit, RenameDuplicate, RenameDelete});
+    PopupActionBarPatterns->addSeparator();
+    PopupActionBarPatterns->addAction(RenameHeld);
     connect(ControlListPatterns, &TItemList::ButtonClicked, this, ReportingSlot(this, &TFormMain::RenameDeleteExecute));
     connect(ControlListPatterns, &QAbstractItemView::doubleClicked, this,
             ReportingSlot(this, &TFormMain::RenameEditExecute));
@@ -279,7 +314,13 @@ void TFormMain::CreateLists()
         [this](QDragMoveEvent* event) { RunReportingErrors([&] { ControlListPatternsDragOver(event); }); },
         [this](QDropEvent* event) { RunReportingErrors([&] { ControlListPatternsDragDrop(event); }); });
 
+    // A first start shows two empty lists: each says how to begin.
+    new TEmptyListHint(ControlListPatterns,
+                       QStringLiteral("パターンがありません。\n「追加」でパターンを作るか、「ファイル」メニューから"
+                                      "プロジェクトかサンプルを開いてください。"));
+
     const QString variableHint = QStringLiteral("ダブルクリックで変数を編集します。");
+    ControlListVariable->setAccessibleName(QStringLiteral("変数"));
     ControlListVariable->setToolTip(variableHint);
     ControlListVariable->setStatusTip(variableHint);
     ControlListVariable->AddButton(deleteButton(QStringLiteral("変数削除|変数リストから変数を削除します。")));
@@ -295,6 +336,9 @@ void TFormMain::CreateLists()
     connect(ControlListVariable, &TItemList::DeletePressed, this,
             ReportingSlot(this, &TFormMain::VariableDeleteExecute));
     AttachList(ControlListVariable);
+    new TEmptyListHint(
+        ControlListVariable,
+        QStringLiteral("変数がありません。\n「追加」で、パターンに使う連番や日時などの変数を作ります。"));
     ControlListVariable->SetDragHandlers(
         [this](QDragMoveEvent* event) { RunReportingErrors([&] { ControlListVariableDragOver(event); }); },
         [this](QDropEvent* event) { RunReportingErrors([&] { ControlListVariableDragDrop(event); }); });
@@ -323,8 +367,12 @@ void TFormMain::CreateMenus()
     MenuItemRecent = fileMenu->addMenu(QStringLiteral("最近開いたファイル(&R)"));
     MenuItemRecent->setEnabled(false);
     MenuItemRecent->setToolTipsVisible(true);
+    MenuItemExamples = fileMenu->addMenu(QStringLiteral("サンプルを開く(&E)"));
+    MenuItemExamples->setEnabled(false);
     fileMenu->addAction(ActionFileSave);
     fileMenu->addAction(FileSaveAs1);
+    fileMenu->addSeparator();
+    fileMenu->addActions({ItemsPickFiles, ItemsPickFolder});
     fileMenu->addSeparator();
     fileMenu->addAction(ActionAbout);
     fileMenu->addSeparator();
@@ -332,8 +380,12 @@ void TFormMain::CreateMenus()
 
     QMenu* editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     editMenu->addActions({ActionUndo, ActionRedo});
+    editMenu->addSeparator();
+    editMenu->addActions({EditPaste, HeldClear});
     QMenu* patternMenu = menuBar()->addMenu(QStringLiteral("パターン(&P)"));
     patternMenu->addActions({RenameAdd, RenameEdit, RenameDuplicate, RenameDelete});
+    patternMenu->addSeparator();
+    patternMenu->addAction(RenameHeld);
     QMenu* variableMenu = menuBar()->addMenu(QStringLiteral("変数(&V)"));
     variableMenu->addActions({VariableAdd, VariableEdit, VariableDelete});
 }
@@ -347,6 +399,8 @@ void TFormMain::UpdateActions()
     RenameDelete->setEnabled(pattern);
     VariableEdit->setEnabled(variable);
     VariableDelete->setEnabled(variable);
+    HeldClear->setEnabled(!FHeldItems.isEmpty());
+    RenameHeld->setEnabled(pattern && !FHeldItems.isEmpty());
     UpdateUndoActions();
 }
 
@@ -395,19 +449,13 @@ void TFormMain::FormShow()
     ControlListPatterns->SetSelectedIndex(-1);
     ControlListVariable->SetSelectedIndex(-1);
 
-    if (FCommandLine.size() > 1) {
-        const QString argument = FCommandLine.at(1);
-        if (QFileInfo(argument).isFile()
-            && PathPieces::Extension(argument).compare(QStringLiteral(".tvx"), Qt::CaseInsensitive) == 0) {
-            OpenDialog.FileName = argument;
-            OpenDialog.InitialDir = PathPieces::Folder(argument);
-            FileOpen1Accept();
-        }
-    }
+    StartFromCommandLine();
     StartFlag = false;
     // Steps start from the project shown now.
     ProjectSteps->Rebase();
     UpdateRecentFiles();
+    UpdateExamples();
+    ControlListPatterns->setFocus();
 }
 
 void TFormMain::changeEvent(QEvent* event)
@@ -441,7 +489,9 @@ QString TFormMain::PatternSampleForDrawing(int rId) const
     // with it still reports the error.
     try {
         const QString sample = SystemPath::ForDisplay(DataBase->GetPatternSample(rId));
-        return DropTarget->Dragging() ? SampleWithFurtherItems(sample, DropTarget->Items().size() - 1) : sample;
+        if (DropTarget->Dragging())
+            return SampleWithFurtherItems(sample, DropTarget->Items().size() - 1);
+        return FHeldItems.isEmpty() ? sample : SampleWithFurtherItems(sample, FHeldItems.size() - 1);
     } catch (...) {
         return ExceptionMessage(std::current_exception());
     }

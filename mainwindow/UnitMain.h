@@ -53,6 +53,20 @@ public:
     void DragEnded() override;
     void ItemsDropped() override { FileDrop(); }
 
+    // Items that came without a drag (picked, pasted, from the command line or another start):
+    // the window holds them until they are renamed, cleared, or a drag brings others. While it
+    // holds them, every sample shows the name the first would get, as during a drag.
+    void HoldItems(const QStringList& items);
+    void ClearHeldItems();
+    const QStringList& HeldItems() const { return FHeldItems; }
+    // Items handed over by a later start of the program: held, and the window comes forward.
+    void TakeHandedItems(const QStringList& items);
+    // What the status bar tells besides the held items (which project opened for them...).
+    QString StatusNote() const;
+    QString HeldItemsStatus() const;
+    // Where the example projects are looked for (the installed data folder by default).
+    void SetExamplesFolder(const QString& folder) { FExamplesFolder = folder; }
+
     // The sample a pattern's item shows: the name the dragged item would get, and while
     // several are dragged, how many more come with it.
     QString PatternSampleForDrawing(int rId) const;
@@ -84,6 +98,12 @@ public:
     QAction* ActionAbout = nullptr;
     QAction* ActionUndo = nullptr;
     QAction* ActionRedo = nullptr;
+    QAction* ItemsPickFiles = nullptr;
+    QAction* ItemsPickFolder = nullptr;
+    QAction* EditPaste = nullptr;
+    QAction* HeldClear = nullptr;
+    QAction* RenameHeld = nullptr;
+    QMenu* MenuItemExamples = nullptr;
 
     // The drops and the changes to the project's rows, each one step; it belongs to the
     // project open now.
@@ -127,7 +147,7 @@ private:
     // Project files.
     void FileOpen1Execute();
     void FileOpen1BeforeExecute();
-    void FileOpen1Accept();
+    bool FileOpen1Accept();
     bool FileSaveAs1Execute();
     void FileSaveAs1Accept();
     void ActionFileSaveExecute();
@@ -160,9 +180,27 @@ private:
     void FormShow();
     void BindList(TItemList* list, TListQuery* query, const QString& key, int& selectedId);
     void RefreshLists();
+    // The items renamed with the selected pattern, as a drop does it: the single box for one,
+    // the table for several, one undo step. False when the confirmation was declined.
+    bool RenameWithSelectedPattern(const QStringList& items);
+    bool RenameOneDropped(const QString& source);
     // A drop of several items on the selected pattern: one confirmation with the table of
     // new names, then the batch.
-    void RenameSeveralDropped(const QStringList& items);
+    bool RenameSeveralDropped(const QStringList& items);
+
+    // The ways in without a drag, and the rename of what the window holds.
+    void ItemsPickFilesExecute();
+    void ItemsPickFolderExecute();
+    void EditPasteExecute();
+    void RenameHeldExecute();
+    // The command line, read on the first showing.
+    void StartFromCommandLine();
+    void OpenRecentForItems();
+    void SetStatusNote(const QString& text);
+    void UpdateExamples();
+    void OpenExample(const QString& path);
+    // Adds a project opened or saved to the desktop's recent list, and renews the menu.
+    void RememberProject(const QString& path);
     // Keeps a drop that moved something as one undo step.
     void PushDropStep(TDropStep step);
     // After an undo or a redo: the lists show the counters, and one box tells what stayed.
@@ -178,4 +216,8 @@ private:
     QString FRecentListPath;
     std::exception_ptr FStepFailure;
     std::unique_ptr<TProjectSteps> ProjectSteps;
+    QStringList FHeldItems;
+    QLabel* FHeldLabel = nullptr;
+    QLabel* FNoteLabel = nullptr;
+    QString FExamplesFolder;
 };

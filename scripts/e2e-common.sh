@@ -21,3 +21,16 @@ cleanup() {
 trap cleanup EXIT
 
 source "$root/scripts/wait-window.sh"
+
+# Waits until every path given exists; false when one is still missing after five seconds.
+wait_files() {
+    for _ in $(seq 1 50); do
+        local missing=0
+        for path in "$@"; do
+            [ -e "$path" ] || missing=1
+        done
+        [ "$missing" = 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}

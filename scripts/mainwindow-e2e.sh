@@ -52,19 +52,6 @@ xdotool windowfocus "$confirm" 2>/dev/null || true
 sleep 0.3
 xdotool key Return
 
-# Waits until every path given exists; false when one is still missing after five seconds.
-wait_files() {
-    for _ in $(seq 1 50); do
-        local missing=0
-        for path in "$@"; do
-            [ -e "$path" ] || missing=1
-        done
-        [ "$missing" = 0 ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 if ! wait_files "$work/photos/20240712_IMG_0001.JPG"; then
     echo "the photo was not renamed; the folder holds: $(ls "$work/photos")" >&2
     exit 1

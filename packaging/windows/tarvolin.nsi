@@ -10,6 +10,8 @@ Target amd64-unicode
 ; Where the installer keeps the ".tvx" association it replaced.
 !define BACKUP_VALUE "Tarvolin.Backup"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+; Explorer's "送る" entry; the folder is the installing user's, as Windows has no shared one.
+!define SENDTO_NAME "Tarvolin で名前を変更.lnk"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -50,6 +52,9 @@ Section "Install"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\tarvolin.exe"
+    SetShellVarContext current
+    CreateShortCut "$SENDTO\${SENDTO_NAME}" "$INSTDIR\tarvolin.exe"
+    SetShellVarContext all
 
     ; Project files open in the program and carry its icon. An association of another program
     ; is noted, to be given back when Tarvolin is removed.
@@ -78,6 +83,9 @@ SectionEnd
 Section "Uninstall"
     SetShellVarContext all
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    SetShellVarContext current
+    Delete "$SENDTO\${SENDTO_NAME}"
+    SetShellVarContext all
     ; The association goes only if it is still the program's; the one it replaced comes back.
     ; What other programs put under ".tvx" stays, and the key goes only when nothing is left.
     ReadRegStr $0 HKLM "Software\Classes\.tvx" ""

@@ -98,4 +98,10 @@ QStringList ProjectFiles(const QString& listPath, int limit, bool* ok)
     return paths;
 }
 
+// The system's file dialog adds what it opens or saves to the recent documents itself.
+QString AddProjectFile(const QString&, const QString&, const QDateTime&)
+{
+    return {};
+}
+
 } // namespace RecentDocuments

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the installer that scripts/windows/package.sh made, under wine in a wine prefix of its
 # own: "setup.exe /S" installs without asking; the installed tarvolin-cli.exe lists a project
-# as the Linux build's does; ".tvx" is associated with the installed program; the uninstaller,
-# run silently, takes away what was installed and the association.
+# as the Linux build's does; ".tvx" is associated with the installed program; Explorer's "送る"
+# menu has "Tarvolin で名前を変更" and the examples lie beside the program; the uninstaller,
+# run silently, takes away what was installed, the "送る" entry and the association.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -52,6 +53,13 @@ check "tarvolin.exe is a window program, tarvolin-cli.exe a console one" \
         x86_64-w64-mingw32-objdump -p "$folder/$program.exe" | sed -n 's/^Subsystem\s*0*\([0-9]\).*/\1/p'
     done | tr '\n' ' ')" "2 3 "
 check "the Start menu has the program" "$([ -f "$shortcut" ] && echo yes || echo no)" yes
+sendto="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/SendTo/Tarvolin で名前を変更.lnk"
+check "Explorer's SendTo menu has the rename" "$([ -f "$sendto" ] && echo yes || echo no)" yes
+check "the SendTo entry starts the installed program" \
+    "$(grep -a -q -i 'tarvolin\.exe' "$sendto" 2>/dev/null && echo yes || echo no)" yes
+check "the example projects lie beside the program" \
+    "$(cd "$folder/examples" 2>/dev/null && ls -- *.tvx | sort | tr '\n' ' ')" \
+    "$(cd "$root/docs/examples" && ls -- *.tvx | sort | tr '\n' ' ')"
 
 cp "$project" "$work/project.tvx"
 (cd "$work" && wine "C:\\Program Files\\Tarvolin\\tarvolin-cli.exe" list project.tvx >"$work/windows.txt")
@@ -75,6 +83,7 @@ timeout 300 wineserver -w || echo "check-installer.sh: wine programs still runni
 check "the uninstaller takes away the installed files and their folder" \
     "$([ -e "$folder" ] && (cd "$folder" && find . | sort | tr '\n' ' ') || echo gone)" gone
 check "the uninstaller takes away the Start menu entry" "$([ -e "$shortcut" ] && echo there || echo gone)" gone
+check "the uninstaller takes away the SendTo entry" "$([ -e "$sendto" ] && echo there || echo gone)" gone
 check "the uninstaller takes away the association" "$(open_command)" ""
 check "the association from before is back" \
     "$(wine reg query 'HKLM\Software\Classes\.tvx' /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p')" \

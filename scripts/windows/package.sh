@@ -18,6 +18,9 @@ stage="$(package_folder)"
 rm -rf "$output"
 mkdir -p "$stage/platforms" "$stage/sqldrivers" "$stage/styles" "$stage/translations"
 cp "${programs[@]}" "$stage/"
+# The example projects of "サンプルを開く", beside the program.
+mkdir -p "$stage/examples"
+cp "$root"/docs/examples/*.tvx "$stage/examples/"
 # The native window look, the SQLite driver of the store and the window system; nothing else of
 # Qt's plugins is loaded.
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"

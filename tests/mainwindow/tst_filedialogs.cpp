@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 class TestFileDialogs : public QObject
 {
@@ -25,7 +26,8 @@ private Q_SLOTS:
 
 private:
     QStringList FilesUnderHome() const;
-    // Runs the open and the save dialog, each cancelled at once; returns their view modes.
+    // Runs every dialog (open, save, pick files, pick folder), each cancelled at once;
+    // returns their view modes.
     QStringList OpenAndCancelBoth();
 
     const QString m_home;
@@ -43,7 +45,13 @@ QStringList TestFileDialogs::FilesUnderHome() const
 QStringList TestFileDialogs::OpenAndCancelBoth()
 {
     QStringList views;
-    for (const auto execute : {&FileDialogs::ExecuteOpen, &FileDialogs::ExecuteSave}) {
+    const std::function<bool()> dialogs[] = {
+        [] { return !FileDialogs::ExecuteOpen(nullptr, {}).isEmpty(); },
+        [] { return !FileDialogs::ExecuteSave(nullptr, {}).isEmpty(); },
+        [] { return !FileDialogs::ExecutePickFiles(nullptr).isEmpty(); },
+        [] { return !FileDialogs::ExecutePickFolder(nullptr).isEmpty(); },
+    };
+    for (const auto& execute : dialogs) {
         QTimer::singleShot(0, [&views] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             views << (!dialog                                       ? QStringLiteral("none")
@@ -52,7 +60,7 @@ QStringList TestFileDialogs::OpenAndCancelBoth()
             if (dialog)
                 dialog->reject();
         });
-        if (!execute(nullptr, {}).isEmpty())
+        if (execute())
             views << QStringLiteral("chosen");
     }
     return views;
@@ -60,7 +68,7 @@ QStringList TestFileDialogs::OpenAndCancelBoth()
 
 void TestFileDialogs::openAndSaveKeepNoState()
 {
-    QCOMPARE(OpenAndCancelBoth(), (QStringList {"detail", "detail"}));
+    QCOMPARE(OpenAndCancelBoth(), (QStringList {"detail", "detail", "detail", "detail"}));
     QCOMPARE(FilesUnderHome(), QStringList());
 
     // What another Qt program left behind: a dialog that read it would open in list view,
@@ -72,7 +80,7 @@ void TestFileDialogs::openAndSaveKeepNoState()
     const QByteArray left = "[FileDialog]\nviewMode=List\nlastVisited=file:///\nhistory=file:///\n";
     file.write(left);
     file.close();
-    QCOMPARE(OpenAndCancelBoth(), (QStringList {"detail", "detail"}));
+    QCOMPARE(OpenAndCancelBoth(), (QStringList {"detail", "detail", "detail", "detail"}));
     QCOMPARE(FilesUnderHome(), QStringList {conf});
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), left);

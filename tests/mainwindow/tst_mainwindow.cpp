@@ -808,7 +808,8 @@ void TestMainWindow::undoAndRedoOfDrops()
     for (const QAction* menu : m_form->menuBar()->actions())
         menus << menu->text();
     QCOMPARE(menus, (QStringList {"ファイル(&F)", "編集(&E)", "パターン(&P)", "変数(&V)"}));
-    QCOMPARE(m_form->menuBar()->actions().at(1)->menu()->actions(),
+    // Undo and redo come first; pasting the items to rename follows.
+    QCOMPARE(m_form->menuBar()->actions().at(1)->menu()->actions().mid(0, 2),
              (QList<QAction*> {m_form->ActionUndo, m_form->ActionRedo}));
 
     const QStringList items = MakeFiles(names);
@@ -1233,8 +1234,10 @@ void TestMainWindow::designedSizes()
 
     for (QMenu* menu : {m_form->PopupActionBarPatterns, m_form->PopupActionBarVariables})
         QCOMPARE(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 24);
-    QCOMPARE(m_form->PopupActionBarPatterns->actions(),
+    // The pattern commands, then (after a separator) the rename of the held items.
+    QCOMPARE(m_form->PopupActionBarPatterns->actions().mid(0, 4),
              (QList<QAction*> {m_form->RenameAdd, m_form->RenameEdit, m_form->RenameDuplicate, m_form->RenameDelete}));
+    QCOMPARE(m_form->PopupActionBarPatterns->actions().at(5), m_form->RenameHeld);
     TItemList* list = m_form->ControlListPatterns;
     const QPoint point = list->viewport()->rect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, point, list->viewport()->mapToGlobal(point));

@@ -35,6 +35,7 @@ dpkg-deb -I "$deb"
 expected=$(cat <<'LIST'
 ./usr/bin/tarvolin
 ./usr/bin/tarvolin-cli
+./usr/share/Thunar/sendto/tarvolin.desktop
 ./usr/share/applications/tarvolin.desktop
 ./usr/share/bash-completion/completions/tarvolin-cli
 ./usr/share/doc/tarvolin/changelog.gz
@@ -47,13 +48,20 @@ expected=$(cat <<'LIST'
 ./usr/share/icons/hicolor/48x48/apps/tarvolin.png
 ./usr/share/icons/hicolor/64x64/apps/tarvolin.png
 ./usr/share/icons/hicolor/scalable/apps/tarvolin.svg
+./usr/share/kio/servicemenus/tarvolin-rename.desktop
 ./usr/share/lintian/overrides/tarvolin
 ./usr/share/man/man1/tarvolin-cli.1.gz
 ./usr/share/man/man1/tarvolin.1.gz
 ./usr/share/metainfo/tarvolin.metainfo.xml
 ./usr/share/mime/packages/tarvolin.xml
+./usr/share/nemo/actions/tarvolin-rename.nemo_action
 LIST
 )
+# The example projects: each one of docs/examples, whatever their number.
+examples=$(cd "$(dirname "$0")/../../docs/examples" && for example in *.tvx; do
+    echo "./usr/share/tarvolin/examples/$example"
+done)
+expected=$(printf '%s\n%s\n' "$expected" "$examples" | LC_ALL=C sort)
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
 [ "$files" = "$expected" ] || fail "the package's files differ:$(diff <(echo "$expected") <(echo "$files"))"
 
@@ -80,6 +88,11 @@ share=$root/usr/share
 appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$share/metainfo/tarvolin.metainfo.xml" \
     || fail "appstreamcli rejects the metainfo"
 desktop-file-validate "$share/applications/tarvolin.desktop" || fail "desktop-file-validate rejects the entry"
+desktop-file-validate "$share/Thunar/sendto/tarvolin.desktop" || fail "desktop-file-validate rejects Thunar's entry"
+for entry in "$share/kio/servicemenus/tarvolin-rename.desktop" "$share/nemo/actions/tarvolin-rename.nemo_action" \
+    "$share/Thunar/sendto/tarvolin.desktop"; do
+    grep -qx 'Exec=tarvolin %F' "$entry" || fail "$entry does not pass the selected items"
+done
 
 # The newest release everywhere is the version the build was made with.
 grep -q "<release version=\"$version\"" "$share/metainfo/tarvolin.metainfo.xml" \

@@ -23,9 +23,9 @@ int Run(const QString& program, const QStringList& arguments, QString* output)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-QStringList DesktopLines()
+QStringList DesktopLines(const QString& path = DesktopFile)
 {
-    QFile file(DesktopFile);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -45,7 +45,8 @@ private Q_SLOTS:
         QCOMPARE(lines.first(), QStringLiteral("[Desktop Entry]"));
         QVERIFY(lines.contains(QStringLiteral("Type=Application")));
         QVERIFY(lines.contains(QStringLiteral("Name=Tarvolin")));
-        QVERIFY(lines.contains(QStringLiteral("Exec=tarvolin %f")));
+        // "Open With" passes every selected file.
+        QVERIFY(lines.contains(QStringLiteral("Exec=tarvolin %F")));
         QVERIFY(lines.contains(QStringLiteral("Icon=tarvolin")));
         QVERIFY(lines.contains(QStringLiteral("MimeType=application/x-tarvolin-project;")));
         bool japaneseComment = false;
@@ -63,6 +64,57 @@ private Q_SLOTS:
         QString output;
         QCOMPARE(Run(tool, {DesktopFile}, &output), 0);
         QVERIFY2(!output.contains(QLatin1String("error")), qPrintable(output));
+    }
+
+    // The file managers' entries pass the selected items to the program under one caption.
+    void fileManagerEntries_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("validates");
+        QTest::newRow("Dolphin's service menu")
+            << "tarvolin-rename.desktop"
+            << QStringList {"[Desktop Entry]",
+                            "Type=Service",
+                            "MimeType=all/all;",
+                            "X-KDE-ServiceTypes=KonqPopupMenu/Plugin",
+                            "Actions=RenameWithTarvolin;",
+                            "[Desktop Action RenameWithTarvolin]",
+                            "Name=Tarvolin で名前を変更",
+                            "Exec=tarvolin %F",
+                            "Icon=tarvolin"}
+            // A service menu is KDE's own kind of entry, which the validator does not know.
+            << false;
+        QTest::newRow("Thunar's send-to entry")
+            << "tarvolin-sendto.desktop"
+            << QStringList {"[Desktop Entry]", "Type=Application", "Name=Tarvolin で名前を変更", "Exec=tarvolin %F",
+                            "Icon=tarvolin"}
+            << true;
+        QTest::newRow("Nemo's action") << "tarvolin-rename.nemo_action"
+                                       << QStringList {"[Nemo Action]",     "Name=Tarvolin で名前を変更",
+                                                       "Exec=tarvolin %F",  "Icon-Name=tarvolin",
+                                                       "Selection=notnone", "Extensions=any;",
+                                                       "Quote=double"}
+                                       << false;
+    }
+
+    void fileManagerEntries()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, validates);
+        const QString path = ResourcesDir + QStringLiteral("/filemanagers/") + file;
+        const QStringList actual = DesktopLines(path);
+        for (const QString& line : lines)
+            QVERIFY2(actual.contains(line), qPrintable(line));
+        if (!validates)
+            return;
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        if (tool.isEmpty())
+            QSKIP("desktop-file-validate is not installed (package desktop-file-utils)");
+        QString output;
+        QCOMPARE(Run(tool, {path}, &output), 0);
+        QVERIFY2(output.trimmed().isEmpty(), qPrintable(output));
     }
 
     void mimeTypeContents()

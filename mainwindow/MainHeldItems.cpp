@@ -1,0 +1,127 @@
+// Items that reach the window without a drag: picked in a file dialog, pasted from a file
+// manager's copy, given on the command line or handed over by a later start; and their
+// rename with the selected pattern. One of TFormMain's files (with UnitMain.cpp, MainDrop.cpp...).
+#include "BatchTexts.h"
+#include "ClipboardItems.h"
+#include "FileDialogs.h"
+#include "ItemList.h"
+#include "PathPieces.h"
+#include "RecentDocuments.h"
+#include "StartArguments.h"
+#include "SystemPath.h"
+#include "UnitData.h"
+#include "UnitMain.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+
+void TFormMain::HoldItems(const QStringList& items)
+{
+    if (items.isEmpty())
+        return;
+    FHeldItems = items;
+    DataBase->SourceFileName = items.constFirst();
+    FHeldLabel->setText(HeldItemsStatus());
+    ControlListPatterns->viewport()->update();
+}
+
+void TFormMain::ClearHeldItems()
+{
+    if (FHeldItems.isEmpty())
+        return;
+    FHeldItems.clear();
+    // The samples show the pattern's own form again, as before anything came.
+    if (DataBase)
+        DataBase->SourceFileName = TDataBase::InitialSourceFileName;
+    FHeldLabel->setText(HeldItemsStatus());
+    ControlListPatterns->viewport()->update();
+}
+
+QString TFormMain::HeldItemsStatus() const
+{
+    return FHeldItems.isEmpty() ? QString() : QStringLiteral("%1 件の項目を選択中").arg(FHeldItems.size());
+}
+
+QString TFormMain::StatusNote() const
+{
+    return FNoteLabel->text();
+}
+
+void TFormMain::SetStatusNote(const QString& text)
+{
+    FNoteLabel->setText(text);
+}
+
+void TFormMain::TakeHandedItems(const QStringList& items)
+{
+    HoldItems(items);
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void TFormMain::ItemsPickFilesExecute()
+{
+    HoldItems(FileDialogs::ExecutePickFiles(this));
+}
+
+void TFormMain::ItemsPickFolderExecute()
+{
+    HoldItems(FileDialogs::ExecutePickFolder(this));
+}
+
+void TFormMain::EditPasteExecute()
+{
+    const QStringList items = ClipboardItems(QGuiApplication::clipboard()->mimeData());
+    if (items.isEmpty()) {
+        SetStatusNote(QStringLiteral("貼り付けるファイルやフォルダがありません。"));
+        return;
+    }
+    SetStatusNote({});
+    HoldItems(items);
+}
+
+void TFormMain::RenameHeldExecute()
+{
+    if (FHeldItems.isEmpty() || ControlListPatterns->SelectedIndex() == -1)
+        return;
+    // The held names are gone once renamed: the window holds nothing afterwards.
+    if (RenameWithSelectedPattern(FHeldItems))
+        ClearHeldItems();
+}
+
+void TFormMain::StartFromCommandLine()
+{
+    const TStartArguments start = TStartArguments::Parse(FCommandLine.mid(1), SystemPath::CurrentFolder());
+    if (start.Action != TStartArguments::TAction::Start)
+        return;
+    if (!start.Project.isEmpty()) {
+        if (QFileInfo(start.Project).isFile()) {
+            OpenDialog.FileName = start.Project;
+            OpenDialog.InitialDir = PathPieces::Folder(start.Project);
+            FileOpen1Accept();
+        }
+    } else if (!start.Items.isEmpty()) {
+        OpenRecentForItems();
+    }
+    HoldItems(start.Items);
+}
+
+void TFormMain::OpenRecentForItems()
+{
+    for (const QString& path : RecentDocuments::ProjectFiles(FRecentListPath, RecentDocuments::MenuLimit)) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        OpenDialog.FileName = path;
+        OpenDialog.InitialDir = PathPieces::Folder(path);
+        if (!FileOpen1Accept())
+            break;
+        SetStatusNote(QStringLiteral("最近開いたプロジェクト「%1」を開きました。")
+                          .arg(SystemPath::ForDisplay(PathPieces::Name(path))));
+        return;
+    }
+    SetStatusNote(QStringLiteral("名前を変更するには、プロジェクトを開いてください。"));
+}

@@ -1,0 +1,122 @@
+// One window per display: a later start hands its items to the listening window, and a socket
+// left by a crashed run is replaced.
+#include "SingleWindow.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <future>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The handing side blocks while it waits for the answer: it runs beside the event loop that
+// the listening side needs.
+std::future<bool> HandOverAside(const QString& name, const QStringList& items)
+{
+    return std::async(std::launch::async, [name, items] { return SingleWindow::HandOver(name, items); });
+}
+
+bool Finish(std::future<bool>& handed)
+{
+    while (handed.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(10);
+    return handed.get();
+}
+
+} // namespace
+
+class TestSingleWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    void channelIsInTheRuntimeFolder()
+    {
+#ifdef Q_OS_UNIX
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
+        qputenv("DISPLAY", ":7");
+        const QString name = SingleWindow::ChannelName();
+        QVERIFY(name.startsWith(m_dir->path() + QStringLiteral("/tarvolin-")));
+        qputenv("DISPLAY", ":8");
+        QVERIFY(SingleWindow::ChannelName() != name);
+#endif
+    }
+
+    void itemsReachTheListeningWindow()
+    {
+        const QString name = Name();
+        TSingleWindowServer server;
+        QVERIFY(server.Listen(name));
+        QSignalSpy arrived(&server, &TSingleWindowServer::ItemsArrived);
+        const QStringList items {QStringLiteral("/p/c.jpg"), QStringLiteral("/p/写真 (1).jpg")};
+        auto handed = HandOverAside(name, items);
+        QVERIFY(Finish(handed));
+        QCOMPARE(arrived.size(), 1);
+        QCOMPARE(arrived.at(0).at(0).toStringList(), items);
+
+        // A second window finds the first one listening and leaves the channel to it.
+        TSingleWindowServer second;
+        QVERIFY(!second.Listen(name));
+        auto again = HandOverAside(name, {QStringLiteral("/p/d.jpg")});
+        QVERIFY(Finish(again));
+        QCOMPARE(arrived.size(), 2);
+    }
+
+    void nothingListening()
+    {
+        auto handed = HandOverAside(Name(), {QStringLiteral("/p/c.jpg")});
+        QVERIFY(!Finish(handed));
+    }
+
+    void staleSocketIsReplaced()
+    {
+#ifdef Q_OS_UNIX
+        // A socket file bound and never listened on again, as a crashed run leaves it.
+        const QString name = Name();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(name);
+        qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+        QVERIFY(QFile::exists(name));
+
+        auto refused = HandOverAside(name, {QStringLiteral("/p/c.jpg")});
+        QVERIFY(!Finish(refused));
+        TSingleWindowServer server;
+        QVERIFY(server.Listen(name));
+        QSignalSpy arrived(&server, &TSingleWindowServer::ItemsArrived);
+        auto handed = HandOverAside(name, {QStringLiteral("/p/c.jpg")});
+        QVERIFY(Finish(handed));
+        QCOMPARE(arrived.size(), 1);
+#else
+        QSKIP("a socket file is a Unix thing");
+#endif
+    }
+
+private:
+    QString Name() const
+    {
+#ifdef Q_OS_UNIX
+        return m_dir->filePath(QStringLiteral("t.socket"));
+#else
+        return QStringLiteral("tarvolin-test-") + QString::number(QCoreApplication::applicationPid());
+#endif
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestSingleWindow)
+#include "tst_singlewindow.moc"
