@@ -3,9 +3,12 @@
 // unless told --yes.
 #include "BatchRename.h"
 #include "CliCommon.h"
+#include "CliJournal.h"
 #include "Commands.h"
 #include "ItemPaths.h"
+#include "Journal.h"
 #include "SafeRename.h"
+#include "StopSignals.h"
 #include "TerminalQuestion.h"
 #include "UnitData.h"
 
@@ -36,7 +39,7 @@ bool AskOnTerminal(const TBatchPlan& plan)
 int RunRename(const QStringList& arguments)
 {
     Cli::TOptions options;
-    QString error = Cli::ParseOptions(arguments, {YesFlag, DryRunFlag, SaveFlag}, options);
+    QString error = Cli::ParseOptions(arguments, {YesFlag, DryRunFlag, SaveFlag, Cli::NoJournalFlag}, options);
     if (error.isEmpty() && options.Positional.size() < 3)
         error = QStringLiteral("rename takes a project file, a pattern and at least one path");
     if (const std::optional<int> exitCode = Cli::AnswerOptions(options, error))
@@ -77,16 +80,31 @@ int RunRename(const QStringList& arguments)
         const QString reason = dryRun ? SafeRename::NameLengthRefusal(item.Target) : item.Reason;
         if (item.Moved || (dryRun && reason.isEmpty())) {
             Cli::Write(stdout, Cli::Record(item.Source, item.Target));
+            // Out at once: a run that is killed has printed every move it made.
+            std::fflush(stdout);
         } else {
             allRenamed = false;
             Cli::PrintError(item.Source + QStringLiteral(": ") + reason);
         }
     };
+    // A signal stops the batch before its next item; the move under way is finished.
+    const TBatchProgress untilStopped = [](int, int) { return Cli::StopSignal() == 0; };
     try {
         const TBatchPlan plan = PlanBatch(rId, sources, options.At.value_or(QDateTime()));
         if (asking && !AskOnTerminal(plan))
             return 1;
-        RunBatch(plan, dryRun ? TRenameMode::DryRun : TRenameMode::Move, {}, report);
+        if (dryRun) {
+            RunBatch(plan, TRenameMode::DryRun, {}, report);
+        } else {
+            const TJournal journal;
+            TJournalWriter writer(options.Flags.contains(Cli::NoJournalFlag) ? nullptr : &journal, TJournalKind::Rename,
+                                  0, Cli::ItemPath(project), plan.PatternName);
+            Cli::CatchStopSignals();
+            if (!RunJournaledBatch(plan, writer, untilStopped, report)) {
+                Cli::PrintJournalRefusal(QStringLiteral("nothing renamed"), writer.Refusal());
+                return 2;
+            }
+        }
     } catch (const StoreError& failure) {
         Cli::PrintError(failure.Message);
         return 1;
@@ -101,5 +119,7 @@ int RunRename(const QStringList& arguments)
             return 2;
         }
     }
+    if (Cli::StopSignal() != 0)
+        return Cli::StopExitCode();
     return allRenamed ? 0 : 1;
 }

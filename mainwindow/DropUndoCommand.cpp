@@ -2,9 +2,11 @@
 
 #include "BatchTexts.h"
 
-TDropUndoCommand::TDropUndoCommand(TDropStep step, TAfterMoves afterMoves, std::exception_ptr& failure)
+TDropUndoCommand::TDropUndoCommand(TDropStep step, TRunStep runStep, TAfterMoves afterMoves,
+                                   std::exception_ptr& failure)
     : QUndoCommand(GetUndoStepText(static_cast<int>(step.Items.size())))
     , FStep(std::move(step))
+    , FRunStep(std::move(runStep))
     , FAfterMoves(std::move(afterMoves))
     , FFailure(failure)
 { }
@@ -23,10 +25,10 @@ void TDropUndoCommand::redo()
     Run(&RedoDropStep);
 }
 
-void TDropUndoCommand::Run(TStepOutcome (*move)(TDropStep& step))
+void TDropUndoCommand::Run(TStepMove move)
 {
     try {
-        FAfterMoves(move(FStep));
+        FAfterMoves(FRunStep(move, FStep));
     } catch (...) {
         FFailure = std::current_exception();
     }

@@ -10,6 +10,7 @@
 #include "DropUndoCommand.h"
 #include "FileManagerOrder.h"
 #include "ItemList.h"
+#include "Journal.h"
 #include "ListDrag.h"
 #include "MessageBox.h"
 #include "PathPieces.h"
@@ -62,14 +63,18 @@ void TFormMain::FileDrop()
     }
 
     const std::vector<TDataBase::TCounterValue> countersBefore = DataBase->ReadPatternCounters(SelectedRenameId);
-    const TRenameResult result = RenameDropped(SelectedRenameId, [this](const QString& text) {
-        return ShowMessageCentered(this, text, TMsgDlgType::Confirmation, TMsgDlgBtn::OK | TMsgDlgBtn::Cancel,
-                                   TMsgDlgBtn::OK)
-            == TModalResult::OK;
-    });
+    TJournalWriter journal = JournalWriter(TJournalKind::Rename, DataBase->ReadPatternName(SelectedRenameId));
+    const TRenameResult result = RenameDropped(
+        SelectedRenameId,
+        [this](const QString& text) {
+            return ShowMessageCentered(this, text, TMsgDlgType::Confirmation, TMsgDlgBtn::OK | TMsgDlgBtn::Cancel,
+                                       TMsgDlgBtn::OK)
+                == TModalResult::OK;
+        },
+        TRenameMode::Move, &journal);
     if (!result.Confirmed)
         return;
-    PushDropStep(SingleDropStep(source, result, countersBefore, SelectedRenameId));
+    PushDropStep(SingleDropStep(source, result, countersBefore, SelectedRenameId, journal.BatchId()));
     RefreshLists();
     if (!result.Moved)
         ShowInformation(this,
@@ -82,14 +87,17 @@ void TFormMain::RenameSeveralDropped(const QStringList& items)
     const TBatchPlan plan = PlanBatch(SelectedRenameId, InFileManagerOrder(items));
     if (!ConfirmBatch(this, plan))
         return;
-    std::unique_ptr<TBatchProgressDialog> progress;
-    if (static_cast<int>(plan.Items.size()) > TBatchProgressDialog::ShownAbove)
-        progress = std::make_unique<TBatchProgressDialog>(this, static_cast<int>(plan.Items.size()));
-    const TBatchResult result = RunBatch(plan, TRenameMode::Move, progress ? progress->Callback() : TBatchProgress());
+    TJournalWriter journal = JournalWriter(TJournalKind::Rename, plan.PatternName);
+    std::unique_ptr<TBatchProgressDialog> progress = ProgressFor(static_cast<int>(plan.Items.size()));
+    const std::optional<TBatchResult> result
+        = RunJournaledBatch(plan, journal, progress ? progress->Callback() : TBatchProgress());
     progress.reset();
-    PushDropStep(BatchDropStep(plan, result));
+    // Refused by the journal: nothing moved, and the user said so.
+    if (!result)
+        return;
+    PushDropStep(BatchDropStep(plan, *result, journal.Identities(), journal.BatchId()));
     RefreshLists();
-    const QString failures = GetBatchFailureText(result);
+    const QString failures = GetBatchFailureText(*result);
     if (!failures.isEmpty())
         ShowInformation(this, failures);
 }
@@ -99,7 +107,13 @@ void TFormMain::PushDropStep(TDropStep step)
     if (step.Items.empty())
         return;
     UndoStack->push(new TDropUndoCommand(
-        std::move(step), [this](const TStepOutcome& outcome) { AfterStepMoves(outcome); }, FStepFailure));
+        std::move(step),
+        [this](TDropUndoCommand::TStepMove move, TDropStep& undone) {
+            std::unique_ptr<TBatchProgressDialog> progress = ProgressFor(static_cast<int>(undone.Items.size()));
+            return move(undone, {&Journal, SaveDialog.FileName, JournalRefusedQuestion()},
+                        progress ? progress->Callback() : TBatchProgress());
+        },
+        [this](const TStepOutcome& outcome) { AfterStepMoves(outcome); }, FStepFailure));
 }
 
 void TFormMain::StepUndoStack(void (QUndoStack::*move)())
@@ -111,6 +125,8 @@ void TFormMain::StepUndoStack(void (QUndoStack::*move)())
 
 void TFormMain::AfterStepMoves(const TStepOutcome& outcome)
 {
+    if (outcome.Refused)
+        return;
     RefreshLists();
     const QString report = GetStepReportText(outcome.Moves, outcome.Numbered);
     if (!report.isEmpty())

@@ -138,6 +138,8 @@ void TFormMain::CreateActions()
                             QStringLiteral("やり直し|元に戻したファイル名の変更をやり直します。"));
     ActionRedo->setIcon(TImageCatalogue::Instance().ExtraIcon(QStringLiteral("Edit\\Redo")));
     ActionRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    ActionHistory = MakeAction(this, edit, QStringLiteral("履歴(&H)..."), {},
+                               QStringLiteral("履歴|これまでの名前の変更を表示し、元に戻します。"));
 
     for (QAction* action : {RenameEdit, RenameDelete, VariableEdit, VariableDelete, ActionUndo, ActionRedo})
         action->setEnabled(false);
@@ -156,6 +158,7 @@ void TFormMain::CreateActions()
     connect(ActionAbout, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ActionAboutExecute));
     connect(ActionUndo, &QAction::triggered, this, ReportingSlot([this] { StepUndoStack(&QUndoStack::undo); }));
     connect(ActionRedo, &QAction::triggered, this, ReportingSlot([this] { StepUndoStack(&QUndoStack::redo); }));
+    connect(ActionHistory, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ActionHistoryExecute));
 }
 
 QToolBar* TFormMain::CreateHeaderBar(QWidget* parent, const QList<QAction*>& actions,
@@ -312,6 +315,8 @@ void TFormMain::CreateMenus()
 
     QMenu* editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     editMenu->addActions({ActionUndo, ActionRedo});
+    editMenu->addSeparator();
+    editMenu->addAction(ActionHistory);
     QMenu* patternMenu = menuBar()->addMenu(QStringLiteral("パターン(&P)"));
     patternMenu->addActions({RenameAdd, RenameEdit, RenameDuplicate, RenameDelete});
     QMenu* variableMenu = menuBar()->addMenu(QStringLiteral("変数(&V)"));
@@ -386,6 +391,7 @@ void TFormMain::FormShow()
     }
     StartFlag = false;
     UpdateRecentFiles();
+    RecoverJournal();
 }
 
 void TFormMain::changeEvent(QEvent* event)
