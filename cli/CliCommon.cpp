@@ -5,6 +5,7 @@
 #include "SafeRename.h"
 #include "StoreErrors.h"
 #include "SystemPath.h"
+#include "TabFields.h"
 #include "UnitData.h"
 #include "ValueText.h"
 
@@ -22,14 +23,18 @@ namespace Cli {
 const QString Usage = QStringLiteral(
     "usage: tarvolin-cli list PROJECT.tvx\n"
     "       tarvolin-cli preview [--at DATETIME] PROJECT.tvx PATTERN [--] PATH...\n"
-    "       tarvolin-cli rename [--yes] [--dry-run] [--save] [--at DATETIME] PROJECT.tvx PATTERN [--] PATH...\n"
-    "       tarvolin-cli undo [--yes] [--dry-run] LOG\n"
+    "       tarvolin-cli rename [--yes] [--dry-run] [--save] [--at DATETIME] [--no-journal] PROJECT.tvx PATTERN\n"
+    "                           [--] PATH...\n"
+    "       tarvolin-cli undo [--yes] [--dry-run] [--no-journal] [LOG | --batch ID]\n"
+    "       tarvolin-cli history\n"
     "       tarvolin-cli --help | --version\n"
     "Options may stand anywhere after the command; -- ends them: write it before paths a glob gives.\n"
     "PATTERN is a pattern's name or #N, the N-th pattern of the list.\n"
     "DATETIME is \"2024/07/12 9:05:00\" or \"2024-07-12T09:05:00\"; it stands for the time of the run.\n"
     "LOG is what rename printed (OLD, tab, NEW per line), or - for standard input; undo moves\n"
-    "each NEW back to OLD, last line first, never replacing.\n"
+    "each NEW back to OLD, last line first, never replacing. Without LOG, undo reverses the newest\n"
+    "batch of the journal not yet undone, or batch ID; history lists the journal's batches\n"
+    "(ID, time, items, pattern, state). The journal is kept in $XDG_STATE_HOME/tarvolin.\n"
     "list prints P rId Name, then p Sort tId vId Data per part, and V vId Type Name Data per variable,\n"
     "separated by tabs, with backslash, tab, CR and LF written as \\\\, \\t, \\r and \\n.\n"
     "A pattern that changes the extension has E rId Mode Text after its P (Mode 1 lower case,\n"
@@ -129,31 +134,7 @@ QString EscapeField(const QVariant& value)
 
 QString EscapeField(const QString& plain)
 {
-    // Most fields hold nothing to escape; a renaming batch prints thousands of them.
-    // Tab, LF and CR all lie at or below CR: one comparison passes nearly every character.
-    if (std::none_of(plain.cbegin(), plain.cend(),
-                     [](QChar c) { return c == u'\\' || (c <= u'\r' && (c == u'\t' || c == u'\r' || c == u'\n')); }))
-        return plain;
-    QString text;
-    for (const QChar c : plain) {
-        switch (c.unicode()) {
-        case u'\\':
-            text += QStringLiteral("\\\\");
-            break;
-        case u'\t':
-            text += QStringLiteral("\\t");
-            break;
-        case u'\r':
-            text += QStringLiteral("\\r");
-            break;
-        case u'\n':
-            text += QStringLiteral("\\n");
-            break;
-        default:
-            text += c;
-        }
-    }
-    return text;
+    return TabFields::Escape(plain);
 }
 
 QString Record(const QVariantList& fields)

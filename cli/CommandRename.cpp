@@ -3,10 +3,13 @@
 // unless told --yes.
 #include "BatchRename.h"
 #include "CliCommon.h"
+#include "CliJournal.h"
 #include "Commands.h"
 #include "ItemPaths.h"
 #include "NameSteps.h"
+#include "Journal.h"
 #include "SafeRename.h"
+#include "StopSignals.h"
 #include "TerminalQuestion.h"
 #include "UnitData.h"
 
@@ -37,7 +40,7 @@ bool AskOnTerminal(const TBatchPlan& plan)
 int RunRename(const QStringList& arguments)
 {
     Cli::TOptions options;
-    QString error = Cli::ParseOptions(arguments, {YesFlag, DryRunFlag, SaveFlag}, options);
+    QString error = Cli::ParseOptions(arguments, {YesFlag, DryRunFlag, SaveFlag, Cli::NoJournalFlag}, options);
     if (error.isEmpty() && options.Positional.size() < 3)
         error = QStringLiteral("rename takes a project file, a pattern and at least one path");
     if (const std::optional<int> exitCode = Cli::AnswerOptions(options, error))
@@ -89,7 +92,11 @@ int RunRename(const QStringList& arguments)
             Cli::PrintError(item.Source + QStringLiteral(": ") + reason);
         }
     };
+    // A signal, or standard output that can no longer be written, stops the batch before its
+    // next item; the move under way is finished.
     const TBatchProgress goOn = [&](int done, int total) {
+        if (Cli::StopSignal() != 0)
+            return false;
         if (outputFailure.isEmpty())
             return true;
         Cli::PrintError(QStringLiteral("stopped: %1 item(s) left as they are").arg(total - done));
@@ -99,7 +106,18 @@ int RunRename(const QStringList& arguments)
         const TBatchPlan plan = PlanBatch(rId, sources, options.At.value_or(QDateTime()));
         if (asking && !AskOnTerminal(plan))
             return 1;
-        RunBatch(plan, dryRun ? TRenameMode::DryRun : TRenameMode::Move, goOn, report);
+        if (dryRun) {
+            RunBatch(plan, TRenameMode::DryRun, goOn, report);
+        } else {
+            const TJournal journal;
+            TJournalWriter writer(options.Flags.contains(Cli::NoJournalFlag) ? nullptr : &journal, TJournalKind::Rename,
+                                  0, Cli::ItemPath(project), plan.PatternName);
+            Cli::CatchStopSignals();
+            if (!RunJournaledBatch(plan, writer, goOn, report)) {
+                Cli::PrintJournalRefusal(QStringLiteral("nothing renamed"), writer.Refusal());
+                return 2;
+            }
+        }
     } catch (const TNameStepError& failure) {
         // The pattern itself is at fault, not the items: nothing was renamed.
         Cli::PrintError(QStringLiteral("pattern %1: %2").arg(store.ReadPatternName(rId), failure.Message));
@@ -118,5 +136,7 @@ int RunRename(const QStringList& arguments)
             return ProjectNotSaved;
         }
     }
+    if (Cli::StopSignal() != 0)
+        return Cli::StopExitCode();
     return allRenamed && outputFailure.isEmpty() ? 0 : 1;
 }

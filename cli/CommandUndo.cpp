@@ -1,8 +1,12 @@
 // tarvolin-cli undo: gives the items a rename moved their old names back, from the lines the
-// rename printed, last line first, never replacing what stands at an old name.
+// rename printed or from a batch of the journal, last line first, never replacing what stands
+// at an old name and never moving an item that stands where the renamed one stood.
 #include "CliCommon.h"
+#include "CliJournal.h"
 #include "Commands.h"
 #include "FreeTarget.h"
+#include "ItemPaths.h"
+#include "JournalUndo.h"
 #include "RenameLog.h"
 #include "SafeRename.h"
 #include "SystemPath.h"
@@ -25,6 +29,10 @@ namespace {
 
 const QString YesFlag = QStringLiteral("--yes");
 const QString DryRunFlag = QStringLiteral("--dry-run");
+const QString BatchOption = QStringLiteral("--batch");
+
+// A log of a million renames of long paths stays below this; /dev/zero does not.
+constexpr qint64 MaxLogBytes = 64 * 1024 * 1024;
 
 // The system's codes for what the real move meets: the item gone, its old name taken.
 #ifdef _WIN32
@@ -41,8 +49,11 @@ bool ReadLogBytes(const QString& log, QByteArray& bytes)
     if (log == u"-") {
         // Through the C stream: a QFile over stdin reports an error at the end of a Windows pipe.
         char buffer[65536];
-        while (const size_t count = std::fread(buffer, 1, sizeof buffer, stdin))
+        while (const size_t count = std::fread(buffer, 1, sizeof buffer, stdin)) {
             bytes.append(buffer, qsizetype(count));
+            if (bytes.size() > MaxLogBytes)
+                break;
+        }
         if (!std::ferror(stdin))
             return true;
         Cli::PrintError(log + QStringLiteral(": ") + qt_error_string(errno));
@@ -66,7 +77,8 @@ bool ReadLogBytes(const QString& log, QByteArray& bytes)
         close(descriptor);
 #endif
     if (opened) {
-        bytes = file.readAll();
+        // One byte more than allowed tells a log that is too large, without reading all of it.
+        bytes = file.read(MaxLogBytes + 1);
         if (file.error() == QFileDevice::NoError)
             return true;
     }
@@ -95,9 +107,15 @@ private:
     QHash<QString, bool> FItems;
 };
 
-// The move the real run makes, or the check the dry run makes; the reason when it fails.
-QString MoveBack(const Cli::TRenameLogLine& line, bool dryRun, TDryRunState& dryRunState)
+// The move the real run makes, or the check the dry run makes; the reason when it fails. With
+// an identity, only the item that was renamed is moved.
+QString MoveBack(const Cli::TRenameLogLine& line, const std::optional<TItemIdentity>& identity, bool dryRun,
+                 TDryRunState& dryRunState)
 {
+    // The dry run has moved nothing: what stands at the new path is still what the real run meets.
+    if (const std::optional<TItemIdentity> standing = ItemIdentity::Read(line.NewPath);
+        identity && standing && *standing != *identity)
+        return QStringLiteral("another item has taken its place since the rename");
     if (!dryRun) {
         const SafeRename::TMoveResult moved = SafeRename::MoveWithoutReplacing(line.NewPath, line.OldPath);
         return moved.Succeeded ? QString() : moved.Reason;
@@ -119,31 +137,161 @@ QString ConfirmationText(const std::vector<Cli::TRenameLogLine>& lines)
     return text + QStringLiteral("%1 item(s) get their old names back.").arg(lines.size());
 }
 
+// What an undo moves back: the lines, first to last as renamed, each with the identity the
+// journal recorded for it (none where it recorded nothing), and the batch they undo.
+struct TUndoLines
+{
+    std::vector<Cli::TRenameLogLine> Lines;
+    std::vector<std::optional<TItemIdentity>> Identities;
+    TJournalBatch Batch;
+};
+
+// Takes "--batch ID" (also "--batch=ID") out of the arguments; the error when ID is no number.
+QString TakeBatchOption(QStringList& arguments, int& batchId)
+{
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString argument = arguments[i];
+        if (argument == u"--")
+            break;
+        if (argument != BatchOption && !argument.startsWith(BatchOption + u'='))
+            continue;
+        QString text = argument.mid(BatchOption.size() + 1);
+        arguments.removeAt(i);
+        if (argument == BatchOption) {
+            if (i == arguments.size())
+                return QStringLiteral("--batch needs a batch's ID (tarvolin-cli history lists them)");
+            text = arguments.takeAt(i);
+        }
+        bool read = false;
+        batchId = text.toInt(&read);
+        if (!read || batchId <= 0)
+            return QStringLiteral("--batch: %1 is no batch's ID").arg(text);
+        return {};
+    }
+    return {};
+}
+
+// The lines of the log file; false after saying why there are none.
+bool ReadLog(const QString& log, const TJournal& journal, TUndoLines& undo)
+{
+    QByteArray bytes;
+    if (!ReadLogBytes(log, bytes))
+        return false;
+    if (bytes.size() > MaxLogBytes) {
+        Cli::PrintError(log
+                        + QStringLiteral(": larger than %1 MiB, no log of rename; nothing restored")
+                              .arg(MaxLogBytes / (1024 * 1024)));
+        return false;
+    }
+    // An interrupted rename may have cut its last line inside a path: that path names another item.
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
+        Cli::PrintError(log + QStringLiteral(": the last line has no newline: the log was cut; nothing restored"));
+        return false;
+    }
+    Cli::TRenameLog lines = Cli::ReadRenameLog(bytes);
+    if (!lines.Error.isEmpty()) {
+        Cli::PrintError(log + QStringLiteral(": ") + lines.Error + QStringLiteral("; nothing restored"));
+        return false;
+    }
+    for (Cli::TRenameLogLine& line : lines.Lines) {
+        line.OldPath = Cli::ItemPath(line.OldPath);
+        line.NewPath = Cli::ItemPath(line.NewPath);
+    }
+    undo.Lines = std::move(lines.Lines);
+
+    // The log has no identities; the journal's record of the same moves has, newest first.
+    struct TRecorded
+    {
+        std::optional<TItemIdentity> Identity;
+        int BatchId;
+    };
+    QHash<QString, TRecorded> recorded;
+    const std::vector<TJournalBatch> batches = journal.Batches();
+    for (const TJournalBatch& batch : batches) {
+        for (const TJournalItem& item : batch.Items) {
+            if (item.Moved())
+                recorded.insert(SameItemKey(item.OldPath) + u'\t' + SameItemKey(item.Where()),
+                                {item.Identity, batch.Id});
+        }
+    }
+    // The log undoes one batch when every line the journal knows came from it.
+    int batchId = -1;
+    for (const Cli::TRenameLogLine& line : undo.Lines) {
+        const auto found = recorded.constFind(SameItemKey(line.OldPath) + u'\t' + SameItemKey(line.NewPath));
+        undo.Identities.push_back(found == recorded.constEnd() ? std::nullopt : found->Identity);
+        if (found != recorded.constEnd())
+            batchId = batchId == -1 || batchId == found->BatchId ? found->BatchId : 0;
+    }
+    undo.Batch.Id = std::max(batchId, 0);
+    return true;
+}
+
+// The moved items of a batch of the journal: the one chosen, or the newest rename or redo not
+// undone yet. False after saying why there are none.
+bool ReadJournalBatch(const TJournal& journal, int batchId, TUndoLines& undo)
+{
+    std::optional<TJournalBatch> chosen;
+    if (batchId > 0) {
+        chosen = journal.Batch(batchId);
+        if (!chosen) {
+            Cli::PrintError(
+                QStringLiteral("no batch %1 in the journal (tarvolin-cli history lists them)").arg(batchId));
+            return false;
+        }
+    } else {
+        for (TJournalBatch& batch : journal.Batches()) {
+            if (batch.Kind != TJournalKind::Undo && !batch.Undone && batch.MovedCount() > 0) {
+                chosen = std::move(batch);
+                break;
+            }
+        }
+        if (!chosen) {
+            Cli::PrintError(QStringLiteral("the journal holds no batch to undo"));
+            return false;
+        }
+    }
+    for (const TJournalItem& item : chosen->Items) {
+        if (!item.Moved())
+            continue;
+        undo.Lines.push_back({item.OldPath, item.Where()});
+        undo.Identities.push_back(item.Identity);
+    }
+    undo.Batch = std::move(*chosen);
+    return true;
+}
+
 } // namespace
 
 int RunUndo(const QStringList& arguments)
 {
     Cli::TOptions options;
-    QString error = Cli::ParseOptions(arguments, {YesFlag, DryRunFlag}, options);
+    QStringList rest = arguments;
+    int batchId = 0;
+    QString error = TakeBatchOption(rest, batchId);
+    if (error.isEmpty())
+        error = Cli::ParseOptions(rest, {YesFlag, DryRunFlag, Cli::NoJournalFlag}, options);
     if (error.isEmpty() && options.At)
         error = QStringLiteral("undo takes no --at");
-    if (error.isEmpty() && (options.Positional.size() != 1 || options.Positional.constFirst().isEmpty()))
-        error = QStringLiteral("undo takes one log: the lines rename printed, or - for standard input");
+    if (error.isEmpty()
+        && (options.Positional.size() > 1
+            || (options.Positional.size() == 1 && options.Positional.constFirst().isEmpty())
+            || (batchId > 0 && !options.Positional.isEmpty())))
+        error = QStringLiteral("undo takes one log (the lines rename printed, or - for standard input), or --batch ID, "
+                               "or nothing for the newest batch");
     if (const std::optional<int> exitCode = Cli::AnswerOptions(options, error))
         return *exitCode;
 
-    const QString log = options.Positional.constFirst();
-    QByteArray bytes;
-    if (!ReadLogBytes(log, bytes))
+    const TJournal journal;
+    Cli::RecoverJournal(journal);
+    const bool fromLog = !options.Positional.isEmpty();
+    const QString log = fromLog ? options.Positional.constFirst() : QString();
+    TUndoLines undo;
+    if (!(fromLog ? ReadLog(log, journal, undo) : ReadJournalBatch(journal, batchId, undo)))
         return 2;
-    Cli::TRenameLog lines = Cli::ReadRenameLog(bytes);
-    if (!lines.Error.isEmpty()) {
-        Cli::PrintError(log + QStringLiteral(": ") + lines.Error + QStringLiteral("; nothing restored"));
-        return 2;
-    }
+    std::vector<Cli::TRenameLogLine>& lines = undo.Lines;
 
     const bool dryRun = options.Flags.contains(DryRunFlag);
-    if (!dryRun && !options.Flags.contains(YesFlag) && !lines.Lines.empty()) {
+    if (!dryRun && !options.Flags.contains(YesFlag) && !lines.empty()) {
         // With the log on standard input the answer comes from the terminal itself.
         std::ifstream terminal;
         const bool onTerminal = log == u"-" ? Cli::OpenTerminal(terminal) : Cli::IsTerminal(stdin);
@@ -152,22 +300,35 @@ int RunUndo(const QStringList& arguments)
                 QStringLiteral("nothing restored: there is no terminal to confirm on; pass --yes to confirm all"));
             return 2;
         }
-        if (!Cli::AskYesNo(ConfirmationText(lines.Lines), QStringLiteral("Undo?"),
+        if (!Cli::AskYesNo(ConfirmationText(lines), QStringLiteral("Undo?"),
                            log == u"-" ? static_cast<std::istream&>(terminal) : std::cin))
             return 1;
     }
 
+    // Recorded in the order the moves are made: last line first.
+    std::vector<TPlannedMove> moves;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        moves.push_back({line->NewPath, line->OldPath});
+    TJournalWriter writer(dryRun || options.Flags.contains(Cli::NoJournalFlag) ? nullptr : &journal, TJournalKind::Undo,
+                          undo.Batch.Id, undo.Batch.Project, undo.Batch.Pattern);
+    if (!writer.Begin(moves)) {
+        Cli::PrintJournalRefusal(QStringLiteral("nothing restored"), writer.Refusal());
+        return 2;
+    }
     bool allRestored = true;
     TDryRunState dryRunState;
-    for (auto line = lines.Lines.rbegin(); line != lines.Lines.rend(); ++line) {
-        const QString reason = MoveBack(*line, dryRun, dryRunState);
+    for (size_t index = 0; index < moves.size(); ++index) {
+        const Cli::TRenameLogLine& line = lines[lines.size() - 1 - index];
+        const QString reason = MoveBack(line, undo.Identities[lines.size() - 1 - index], dryRun, dryRunState);
         if (reason.isEmpty()) {
-            Cli::Write(stdout, Cli::Record(line->NewPath, line->OldPath));
+            writer.Moved(static_cast<int>(index), line.NewPath, line.OldPath);
+            Cli::Write(stdout, Cli::Record(line.NewPath, line.OldPath));
         } else {
             allRestored = false;
-            Cli::PrintError(line->NewPath + QStringLiteral(": not moved back to ") + line->OldPath
-                            + QStringLiteral(": ") + reason);
+            Cli::PrintError(line.NewPath + QStringLiteral(": not moved back to ") + line.OldPath + QStringLiteral(": ")
+                            + reason);
         }
     }
+    writer.End();
     return Cli::FinishOutput(allRestored ? 0 : 1);
 }

@@ -12,3 +12,4 @@ int RunList(const QStringList& arguments);
 int RunPreview(const QStringList& arguments);
 int RunRename(const QStringList& arguments);
 int RunUndo(const QStringList& arguments);
+int RunHistory(const QStringList& arguments);

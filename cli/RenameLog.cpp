@@ -4,6 +4,7 @@
 #include "ItemPaths.h"
 #include "PathPieces.h"
 #include "SystemPath.h"
+#include "TabFields.h"
 
 namespace Cli {
 
@@ -52,33 +53,7 @@ QString CheckPath(const QString& field, const char* role, QString& path)
 
 bool UnescapeField(const QString& field, QString& text)
 {
-    text.clear();
-    text.reserve(field.size());
-    for (int i = 0; i < field.size(); ++i) {
-        if (field[i] != u'\\') {
-            text += field[i];
-            continue;
-        }
-        if (++i == field.size())
-            return false;
-        switch (field[i].unicode()) {
-        case u'\\':
-            text += u'\\';
-            break;
-        case u't':
-            text += u'\t';
-            break;
-        case u'r':
-            text += u'\r';
-            break;
-        case u'n':
-            text += u'\n';
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
+    return TabFields::Unescape(field, text);
 }
 
 TRenameLog ReadRenameLog(const QByteArray& bytes)

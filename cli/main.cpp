@@ -40,6 +40,8 @@ int main(int argc, char* argv[])
         return RunRename(arguments);
     if (command == u"undo")
         return RunUndo(arguments);
+    if (command == u"history")
+        return RunHistory(arguments);
 
     Cli::TOptions options;
     options.Help = command == u"--help" || command == u"-h";

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-TDropUndoCommand::TDropUndoCommand(TDropStep step, TAfterMoves afterMoves, std::exception_ptr& failure)
+TDropUndoCommand::TDropUndoCommand(TDropStep step, TRunStep runStep, TAfterMoves afterMoves,
+                                   std::exception_ptr& failure)
     : QUndoCommand(GetUndoStepText(static_cast<int>(step.Items.size())))
     , FStep(std::move(step))
+    , FRunStep(std::move(runStep))
     , FAfterMoves(std::move(afterMoves))
     , FFailure(failure)
 { }
@@ -35,10 +37,10 @@ void TDropUndoCommand::CountItems(bool atOldPath)
     setText(GetUndoStepText(static_cast<int>(count)));
 }
 
-void TDropUndoCommand::Run(TStepOutcome (*move)(TDropStep& step))
+void TDropUndoCommand::Run(TStepMove move)
 {
     try {
-        FAfterMoves(move(FStep));
+        FAfterMoves(FRunStep(move, FStep));
     } catch (...) {
         FFailure = std::current_exception();
     }

@@ -10,6 +10,7 @@
 #include "DropUndoCommand.h"
 #include "FileManagerOrder.h"
 #include "ItemList.h"
+#include "Journal.h"
 #include "ListDrag.h"
 #include "MessageBox.h"
 #include "PathPieces.h"
@@ -77,14 +78,18 @@ bool TFormMain::RenameOneDropped(const QString& source)
     // The store names the item the single rename works on.
     DataBase->SourceFileName = source;
     const std::vector<TDataBase::TCounterValue> countersBefore = DataBase->ReadPatternCounters(SelectedRenameId);
-    const TRenameResult result = RenameDropped(SelectedRenameId, [this](const QString& text) {
-        return ShowMessageCentered(this, text, TMsgDlgType::Confirmation, TMsgDlgBtn::OK | TMsgDlgBtn::Cancel,
-                                   TMsgDlgBtn::OK)
-            == TModalResult::OK;
-    });
+    TJournalWriter journal = JournalWriter(TJournalKind::Rename, DataBase->ReadPatternName(SelectedRenameId));
+    const TRenameResult result = RenameDropped(
+        SelectedRenameId,
+        [this](const QString& text) {
+            return ShowMessageCentered(this, text, TMsgDlgType::Confirmation, TMsgDlgBtn::OK | TMsgDlgBtn::Cancel,
+                                       TMsgDlgBtn::OK)
+                == TModalResult::OK;
+        },
+        TRenameMode::Move, &journal);
     if (!result.Confirmed)
         return false;
-    PushDropStep(SingleDropStep(source, result, countersBefore, SelectedRenameId));
+    PushDropStep(SingleDropStep(source, result, countersBefore, SelectedRenameId, journal.BatchId()));
     RefreshLists();
     if (!result.Moved)
         ShowInformation(this,
@@ -98,14 +103,17 @@ bool TFormMain::RenameSeveralDropped(const QStringList& items)
     const TBatchPlan plan = PlanBatch(SelectedRenameId, InFileManagerOrder(items));
     if (!ConfirmBatch(this, plan))
         return false;
-    std::unique_ptr<TBatchProgressDialog> progress;
-    if (static_cast<int>(plan.Items.size()) > TBatchProgressDialog::ShownAbove)
-        progress = std::make_unique<TBatchProgressDialog>(this, static_cast<int>(plan.Items.size()));
-    const TBatchResult result = RunBatch(plan, TRenameMode::Move, progress ? progress->Callback() : TBatchProgress());
+    TJournalWriter journal = JournalWriter(TJournalKind::Rename, plan.PatternName);
+    std::unique_ptr<TBatchProgressDialog> progress = ProgressFor(static_cast<int>(plan.Items.size()));
+    const std::optional<TBatchResult> result
+        = RunJournaledBatch(plan, journal, progress ? progress->Callback() : TBatchProgress());
     progress.reset();
-    PushDropStep(BatchDropStep(plan, result));
+    // Refused by the journal: nothing moved, and the user said so.
+    if (!result)
+        return false;
+    PushDropStep(BatchDropStep(plan, *result, journal.Identities(), journal.BatchId()));
     RefreshLists();
-    const QString report = GetBatchEndText(plan, result);
+    const QString report = GetBatchEndText(plan, *result);
     if (!report.isEmpty())
         ShowInformation(this, report);
     return true;
@@ -118,7 +126,13 @@ void TFormMain::PushDropStep(TDropStep step)
     if (step.Items.empty())
         return;
     UndoStack->push(new TDropUndoCommand(
-        std::move(step), [this](const TStepOutcome& outcome) { AfterStepMoves(outcome); }, FStepFailure));
+        std::move(step),
+        [this](TDropUndoCommand::TStepMove move, TDropStep& undone) {
+            std::unique_ptr<TBatchProgressDialog> progress = ProgressFor(static_cast<int>(undone.Items.size()));
+            return move(undone, {&Journal, SaveDialog.FileName, JournalRefusedQuestion()},
+                        progress ? progress->Callback() : TBatchProgress());
+        },
+        [this](const TStepOutcome& outcome) { AfterStepMoves(outcome); }, FStepFailure));
 }
 
 void TFormMain::StepUndoStack(void (QUndoStack::*move)())
@@ -133,6 +147,8 @@ void TFormMain::StepUndoStack(void (QUndoStack::*move)())
 
 void TFormMain::AfterStepMoves(const TStepOutcome& outcome)
 {
+    if (outcome.Refused)
+        return;
     RefreshLists();
     const QString report = GetStepReportText(outcome);
     if (!report.isEmpty())

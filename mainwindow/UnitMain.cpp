@@ -166,6 +166,8 @@ void TFormMain::CreateActions()
                             QStringLiteral("やり直し|元に戻したファイル名の変更をやり直します。"));
     ActionRedo->setIcon(TImageCatalogue::Instance().ExtraIcon(QStringLiteral("Edit\\Redo")));
     ActionRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    ActionHistory = MakeAction(this, edit, QStringLiteral("履歴(&H)..."), {},
+                               QStringLiteral("履歴|これまでの名前の変更を表示し、元に戻します。"));
 
     ItemsPickFiles = MakeAction(this, file, QStringLiteral("名前を変更する項目を選ぶ(&I)..."), {},
                                 QStringLiteral("項目を選ぶ|名前を変更するファイルを選びます。"));
@@ -206,6 +208,7 @@ void TFormMain::CreateActions()
     connect(RenameHeld, &QAction::triggered, this, ReportingSlot(this, &TFormMain::RenameHeldExecute));
     connect(ActionUndo, &QAction::triggered, this, ReportingSlot([this] { StepUndoStack(&QUndoStack::undo); }));
     connect(ActionRedo, &QAction::triggered, this, ReportingSlot([this] { StepUndoStack(&QUndoStack::redo); }));
+    connect(ActionHistory, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ActionHistoryExecute));
 }
 
 QToolBar* TFormMain::CreateHeaderBar(QWidget* parent, const QList<QAction*>& actions,
@@ -382,6 +385,8 @@ void TFormMain::CreateMenus()
     editMenu->addActions({ActionUndo, ActionRedo});
     editMenu->addSeparator();
     editMenu->addActions({EditPaste, HeldClear});
+    editMenu->addSeparator();
+    editMenu->addAction(ActionHistory);
     QMenu* patternMenu = menuBar()->addMenu(QStringLiteral("パターン(&P)"));
     patternMenu->addActions({RenameAdd, RenameEdit, RenameDuplicate, RenameDelete});
     patternMenu->addSeparator();
@@ -454,6 +459,7 @@ void TFormMain::FormShow()
     // Steps start from the project shown now.
     ProjectSteps->Rebase();
     UpdateRecentFiles();
+    RecoverJournal();
     UpdateExamples();
     ControlListPatterns->setFocus();
 }

@@ -2,6 +2,7 @@
 
 #include "DropTarget.h"
 #include "FileDialogs.h"
+#include "Journal.h"
 #include "ListDrag.h"
 
 #include <QMainWindow>
@@ -20,6 +21,7 @@ class QToolBar;
 class QUndoStack;
 class TDataBase;
 class TItemList;
+class TBatchProgressDialog;
 class TListQuery;
 class TProjectSteps;
 struct TDropStep;
@@ -104,10 +106,13 @@ public:
     QAction* HeldClear = nullptr;
     QAction* RenameHeld = nullptr;
     QMenu* MenuItemExamples = nullptr;
+    QAction* ActionHistory = nullptr;
 
     // The drops and the changes to the project's rows, each one step; it belongs to the
     // project open now.
     QUndoStack* UndoStack = nullptr;
+    // Where every batch is recorded, also undo and redo: the history outlives the run.
+    TJournal Journal;
 
     int SelectedRenameId = 0;
     int SelectedVariableId = 0;
@@ -208,6 +213,16 @@ private:
     void UpdateUndoActions();
     // Runs undo or redo of the stack, then raises what failed in the step.
     void StepUndoStack(void (QUndoStack::*move)());
+
+    // The journal's record of a batch from this window: a question when it cannot be written.
+    TJournalWriter JournalWriter(TJournalKind kind, const QString& pattern);
+    TJournalRefused JournalRefusedQuestion();
+    // The progress of a batch of total items, when it is long enough to follow.
+    std::unique_ptr<TBatchProgressDialog> ProgressFor(int total);
+    // At the start: reports a damaged journal, and offers to put back what a batch that did
+    // not end (a crash) had moved.
+    void RecoverJournal();
+    void ActionHistoryExecute();
 
     TDropTarget* DropTarget = nullptr;
     QToolBar* ActionToolBarPatterns = nullptr;

@@ -17,6 +17,7 @@
 namespace {
 
 bool flagRefusedForTesting = false;
+void (*betweenLinkAndUnlinkForTesting)() = nullptr;
 
 SafeRename::TMoveResult Failure(int error)
 {
@@ -39,6 +40,8 @@ SafeRename::TMoveResult MoveFileByLink(const QByteArray& oldPath, const QByteArr
 {
     if (linkat(AT_FDCWD, oldPath.constData(), AT_FDCWD, newPath.constData(), 0) != 0)
         return Failure(errno);
+    if (betweenLinkAndUnlinkForTesting)
+        betweenLinkAndUnlinkForTesting();
     if (unlink(oldPath.constData()) != 0) {
         const int error = errno;
         unlink(newPath.constData());
@@ -112,6 +115,11 @@ bool IsExistingItem(const QString& path)
 void SetFlagRefusedForTesting(bool refused)
 {
     flagRefusedForTesting = refused;
+}
+
+void SetBetweenLinkAndUnlinkForTesting(void (*between)())
+{
+    betweenLinkAndUnlinkForTesting = between;
 }
 
 } // namespace SafeRename

@@ -32,5 +32,8 @@ bool IsExistingItem(const QString& path);
 
 // Makes every move take the way used where the file system refuses the no-replace flag.
 void SetFlagRefusedForTesting(bool refused);
+// Called in that other way between the new name's link and the old name's unlink: a test
+// stops the process there to leave the item under both names.
+void SetBetweenLinkAndUnlinkForTesting(void (*between)());
 
 } // namespace SafeRename

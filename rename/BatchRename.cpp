@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "FreeTarget.h"
+#include "Journal.h"
 #include "PathPieces.h"
 #include "PatternComposer.h"
 
@@ -98,4 +99,32 @@ TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode, const TBatchProg
     }
     advanceCounters();
     return result;
+}
+
+std::optional<TBatchResult> RunJournaledBatch(const TBatchPlan& plan, TJournalWriter& journal,
+                                              const TBatchProgress& progress, const TBatchReport& report)
+{
+    std::vector<TPlannedMove> moves;
+    moves.reserve(plan.Items.size());
+    for (const TBatchItem& item : plan.Items)
+        moves.push_back({item.Source, item.Target});
+    if (!journal.Begin(moves))
+        return std::nullopt;
+    // The outcomes come in plan order, one per item attempted.
+    int index = 0;
+    const TBatchReport recorded = [&](const TBatchOutcome& outcome) {
+        if (outcome.Moved)
+            journal.Moved(index, outcome.Source, outcome.Target);
+        ++index;
+        if (report)
+            report(outcome);
+    };
+    try {
+        TBatchResult result = RunBatch(plan, TRenameMode::Move, progress, recorded);
+        journal.End();
+        return result;
+    } catch (...) {
+        journal.End();
+        throw;
+    }
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Renaming many items after one pattern: every name is composed first, at one moment, then
@@ -77,3 +78,11 @@ using TBatchReport = std::function<void(const TBatchOutcome& outcome)>;
 // counters advance as the real run's would.
 TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode = TRenameMode::Move, const TBatchProgress& progress = {},
                       const TBatchReport& report = {});
+
+class TJournalWriter;
+
+// RunBatch recorded in journal: every planned move before the first (none when the journal
+// refuses them: then nothing moved and the counters did not advance), each move as it is done,
+// and the end, also of a batch cancelled or stopped by an error.
+std::optional<TBatchResult> RunJournaledBatch(const TBatchPlan& plan, TJournalWriter& journal,
+                                              const TBatchProgress& progress = {}, const TBatchReport& report = {});

@@ -1,6 +1,7 @@
 #include "DropRename.h"
 
 #include "FreeTarget.h"
+#include "Journal.h"
 #include "PathPieces.h"
 #include "SafeRename.h"
 #include "SystemPath.h"
@@ -26,7 +27,7 @@ QString GetRenameConfirmText(const QString& SourceFileName, const QString& Folde
     return SystemPath::ForDisplay(text);
 }
 
-TRenameResult RenameDropped(int rId, const TRenameConfirm& Confirm, TRenameMode mode)
+TRenameResult RenameDropped(int rId, const TRenameConfirm& Confirm, TRenameMode mode, TJournalWriter* journal)
 {
     const QString source = DataBase->SourceFileName;
     const QString folder = PathPieces::Folder(source);
@@ -43,6 +44,14 @@ TRenameResult RenameDropped(int rId, const TRenameConfirm& Confirm, TRenameMode 
     const TFreeTarget target = FindFreeTarget(name, 0);
     if (mode == TRenameMode::DryRun)
         return {true, false, target.Path, {}, name};
+    if (journal && !journal->Begin({{source, target.Path}}))
+        return {true, false, target.Path, journal->Refusal(), name};
+    const std::optional<TItemIdentity> identity = journal ? journal->Identities().front() : ItemIdentity::Read(source);
     const TMoveOutcome moved = MoveToFreeTarget(source, name, target);
-    return {true, moved.Moved, moved.Target, moved.Reason, name};
+    if (journal) {
+        if (moved.Moved)
+            journal->Moved(0, source, moved.Target);
+        journal->End();
+    }
+    return {true, moved.Moved, moved.Target, moved.Reason, name, identity};
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "FreeTarget.h"
+#include "ItemIdentity.h"
 #include "StoreErrors.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
+
+class TJournalWriter;
 
 // The rename of the item named by the store's SourceFileName, in place in its own folder.
 
@@ -19,6 +23,8 @@ struct TRenameResult
     QString Reason;
     // The composed name's pieces: where the next free number goes when Target is taken.
     TTargetName Name;
+    // The item's identity before the move; none when it could not be asked.
+    std::optional<TItemIdentity> Identity = {};
 };
 
 // Receives the confirmation text and answers true to go on. An empty call-out goes on
@@ -33,8 +39,11 @@ enum class TRenameMode
 };
 
 // Renames the item after pattern rId. Composition errors and InvalidNameError end it before
-// the confirmation. Once confirmed, the counters stay advanced even if the move fails.
-TRenameResult RenameDropped(int rId, const TRenameConfirm& Confirm, TRenameMode mode = TRenameMode::Move);
+// the confirmation. Once confirmed, the counters stay advanced even if the move fails. The
+// move is recorded in journal when given; a journal that refuses it (Begin) leaves the item
+// unmoved, with the refusal as the reason.
+TRenameResult RenameDropped(int rId, const TRenameConfirm& Confirm, TRenameMode mode = TRenameMode::Move,
+                            TJournalWriter* journal = nullptr);
 
 // The four lines shown before a rename, and the note on numbering when Sample is taken; a
 // byte of a name that is not UTF-8 shows as U+FFFD.

@@ -63,4 +63,9 @@ void SetFlagRefusedForTesting(bool)
     // MoveFileW has no flag a file system could refuse, so there is no other way to take.
 }
 
+void SetBetweenLinkAndUnlinkForTesting(void (*)())
+{
+    // No link is made there.
+}
+
 } // namespace SafeRename

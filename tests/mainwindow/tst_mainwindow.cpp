@@ -2,7 +2,9 @@
 #include "BatchConfirmDialog.h"
 #include "BusyCursor.h"
 #include "FileDialogs.h"
+#include "HistoryDialog.h"
 #include "ItemList.h"
+#include "JournalUndo.h"
 #include "ListItemDelegates.h"
 #include "MessageBox.h"
 #include "UnitData.h"
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <QUrl>
 #include <memory>
@@ -74,6 +77,10 @@ private Q_SLOTS:
     void undoAndRedoOfDrops_data();
     void undoAndRedoOfDrops();
     void undoLeavesItemsItCannotMoveBack();
+    void undoLeavesAnItemPutInThePlace();
+    void historyWindowByPointerAndKeys();
+    void interruptedBatchIsOfferedBack_data();
+    void interruptedBatchIsOfferedBack();
     void openClearsUndoSteps_data();
     void openClearsUndoSteps();
     void dropEffect_data();
@@ -122,6 +129,8 @@ private:
 void TestMainWindow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    // Each test has a rename journal of its own; the window reads the variable when it is made.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("state"))));
     MessageBoxSeam::Clear();
     BatchConfirmSeam::Clear();
     FileDialogs::ClearNextFileNames();
@@ -808,9 +817,13 @@ void TestMainWindow::undoAndRedoOfDrops()
     for (const QAction* menu : m_form->menuBar()->actions())
         menus << menu->text();
     QCOMPARE(menus, (QStringList {"ファイル(&F)", "編集(&E)", "パターン(&P)", "変数(&V)"}));
-    // Undo and redo come first; pasting the items to rename follows.
-    QCOMPARE(m_form->menuBar()->actions().at(1)->menu()->actions().mid(0, 2),
-             (QList<QAction*> {m_form->ActionUndo, m_form->ActionRedo}));
+    // Undo and redo come first; pasting the items to rename follows; the history is last.
+    const QList<QAction*> editActions = m_form->menuBar()->actions().at(1)->menu()->actions();
+    QCOMPARE(editActions.mid(0, 2), (QList<QAction*> {m_form->ActionUndo, m_form->ActionRedo}));
+    QVERIFY(editActions.last()->isSeparator() == false);
+    QVERIFY(editActions[editActions.size() - 2]->isSeparator());
+    QCOMPARE(editActions.last(), m_form->ActionHistory);
+    QCOMPARE(m_form->ActionHistory->text(), QStringLiteral("履歴(&H)..."));
 
     const QStringList items = MakeFiles(names);
     MessageBoxSeam::PushAnswer(TModalResult::OK);
@@ -900,6 +913,125 @@ void TestMainWindow::undoLeavesItemsItCannotMoveBack()
     QCOMPARE(ReadFile("IMG_1.jpg"), QByteArray("IMG_1.jpg"));
     QCOMPARE(ReadFile("B08.jpg"), QByteArray("IMG_2.jpg"));
     QVERIFY(MessageBoxSeam::Shown().at(0).Text.startsWith(QStringLiteral("2 件の名前を変更できませんでした。")));
+}
+
+// Renamed, then moved away and another file put at the new name: Ctrl+Z leaves that file and
+// says why; the other item goes back.
+void TestMainWindow::undoLeavesAnItemPutInThePlace()
+{
+    MakeStoreAndWindow();
+    const QStringList items = MakeFiles({"IMG_1.jpg", "IMG_2.jpg"});
+    BatchConfirmSeam::PushAnswer(true);
+    DragFiles(items, PatternCenter(1), true);
+    QCOMPARE(ReadFile("B07.jpg"), QByteArray("IMG_1.jpg"));
+    QVERIFY(QFile::rename(m_dir->filePath("B07.jpg"), m_dir->filePath("elsewhere.jpg")));
+    MakeFiles({"B07.jpg"});
+
+    MessageBoxSeam::PushAnswer(TModalResult::OK);
+    m_form->UpdateActions();
+    QTest::keyClick(m_form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(ReadFile("IMG_2.jpg"), QByteArray("IMG_2.jpg"));
+    QCOMPARE(ReadFile("B07.jpg"), QByteArray("B07.jpg"));
+    QVERIFY(!QFile::exists(m_dir->filePath("IMG_1.jpg")));
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1);
+    QCOMPARE(MessageBoxSeam::Shown().at(0).Text,
+             QStringLiteral("1 件の名前を変更できませんでした。\n「B07.jpg」： 別の項目に置き換えられています"));
+}
+
+// The history window, opened from the Edit menu: the batches newest first, the items of the
+// one clicked, the arrow keys between batches, an older batch undone, the history cleared.
+void TestMainWindow::historyWindowByPointerAndKeys()
+{
+    MakeStoreAndWindow();
+    const QStringList items = MakeFiles({"IMG_1.jpg", "IMG_2.jpg", "photo.jpeg"});
+    BatchConfirmSeam::PushAnswer(true);
+    DragFiles({items[0], items[1]}, PatternCenter(1), true);
+    MessageBoxSeam::PushAnswer(TModalResult::OK);
+    DragFile(items[2], PatternCenter(0), true);
+    QCOMPARE(ReadFile("A.jpeg"), QByteArray("photo.jpeg"));
+    MessageBoxSeam::Clear();
+
+    bool checked = false;
+    const auto check = [&](THistoryDialog* dialog) {
+        QTreeWidget* batches = dialog->BatchList;
+        QCOMPARE(batches->topLevelItemCount(), 2);
+        QCOMPARE(batches->topLevelItem(0)->text(0), QStringLiteral("2"));
+        QCOMPARE(batches->topLevelItem(0)->text(2), QStringLiteral("first"));
+        QCOMPARE(batches->topLevelItem(0)->text(3), QStringLiteral("1"));
+        QCOMPARE(batches->topLevelItem(1)->text(3), QStringLiteral("2"));
+        QCOMPARE(batches->topLevelItem(1)->text(4), QStringLiteral("変更済み"));
+        QCOMPARE(dialog->ItemList->topLevelItemCount(), 1);
+
+        QTest::mouseClick(batches->viewport(), Qt::LeftButton, {},
+                          batches->visualItemRect(batches->topLevelItem(1)).center());
+        QCOMPARE(dialog->ItemList->topLevelItemCount(), 2);
+        QCOMPARE(dialog->ItemList->topLevelItem(1)->text(0), QStringLiteral("IMG_2.jpg"));
+        QCOMPARE(dialog->ItemList->topLevelItem(1)->text(1), QStringLiteral("B08.jpg"));
+        QTest::keyClick(batches, Qt::Key_Up);
+        QCOMPARE(dialog->ItemList->topLevelItemCount(), 1);
+        QTest::keyClick(batches, Qt::Key_Down);
+        QCOMPARE(dialog->ItemList->topLevelItemCount(), 2);
+
+        MessageBoxSeam::PushAnswer(TModalResult::OK);
+        QTest::mouseClick(dialog->UndoButton, Qt::LeftButton);
+        QCOMPARE(MessageBoxSeam::Shown().at(0).Text, QStringLiteral("2 件の名前を元に戻します。"));
+        QCOMPARE(ReadFile("IMG_1.jpg"), QByteArray("IMG_1.jpg"));
+        QCOMPARE(ReadFile("IMG_2.jpg"), QByteArray("IMG_2.jpg"));
+        QCOMPARE(ReadFile("A.jpeg"), QByteArray("photo.jpeg"));
+        QCOMPARE(batches->topLevelItemCount(), 3);
+        QCOMPARE(batches->topLevelItem(0)->text(4), QStringLiteral("元に戻す（1）"));
+        QCOMPARE(batches->topLevelItem(2)->text(4), QStringLiteral("元に戻し済み"));
+        if (!qEnvironmentVariableIsEmpty("TARVOLIN_HISTORY_SCREENSHOT"))
+            dialog->grab().save(qEnvironmentVariable("TARVOLIN_HISTORY_SCREENSHOT"));
+
+        MessageBoxSeam::PushAnswer(TModalResult::OK);
+        QTest::mouseClick(dialog->ClearButton, Qt::LeftButton);
+        QCOMPARE(batches->topLevelItemCount(), 0);
+        QVERIFY(m_form->Journal.BatchIds().empty());
+        checked = true;
+    };
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<THistoryDialog*>(QApplication::activeModalWidget());
+        if (dialog) {
+            check(dialog);
+            dialog->reject();
+        }
+    });
+    m_form->ActionHistory->trigger();
+    QVERIFY(checked);
+}
+
+void TestMainWindow::interruptedBatchIsOfferedBack_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("put back") << int(TModalResult::Yes);
+    QTest::newRow("kept") << int(TModalResult::No);
+}
+
+// A batch of an earlier run that did not end: the window, shown, says what it had moved and
+// puts it back or keeps it; either way the batch ends and is not asked about again.
+void TestMainWindow::interruptedBatchIsOfferedBack()
+{
+    QFETCH(int, answer);
+    const QStringList items = MakeFiles({"a.jpg", "b.jpg"});
+    {
+        const TJournal journal;
+        TJournalWriter writer(&journal, TJournalKind::Rename, 0, {}, QStringLiteral("second"));
+        QVERIFY(writer.Begin({{items[0], m_dir->filePath("B07.jpg")}, {items[1], m_dir->filePath("B08.jpg")}}));
+        QVERIFY(QFile::rename(items[0], m_dir->filePath("B07.jpg")));
+        writer.Moved(0, items[0], m_dir->filePath("B07.jpg"));
+        // The process died here.
+    }
+    MessageBoxSeam::PushAnswer(static_cast<TModalResult>(answer));
+    MakeStoreAndWindow();
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1);
+    QVERIFY2(MessageBoxSeam::Shown().at(0).Text.contains(
+                 QStringLiteral("が途中で終わっています。\n1 件は新しい名前に変更済みです。\n「a.jpg」→「B07.jpg」")),
+             qPrintable(MessageBoxSeam::Shown().at(0).Text));
+    const bool putBack = answer == int(TModalResult::Yes);
+    QCOMPARE(QFile::exists(items[0]), putBack);
+    QCOMPARE(QFile::exists(m_dir->filePath("B07.jpg")), !putBack);
+    QVERIFY(RecoverUnfinishedBatches(m_form->Journal).empty());
 }
 
 void TestMainWindow::openClearsUndoSteps_data()

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Journal.h"
+
+#include <QString>
+
+// The journal as the commands use it: where it is, what recovery found, how the batches print.
+namespace Cli {
+
+extern const QString NoJournalFlag;
+
+// Ends the batches a crash or a kill left unfinished, and says on standard error what each had
+// moved and how to put it back, and once, which batch files are damaged.
+void RecoverJournal(const TJournal& journal);
+
+// The state of a batch as history prints it: renamed, undone, unfinished, undo of N, redo of N.
+QString BatchState(const TJournalBatch& batch);
+
+// Why the journal refused a batch, and how to go on without it.
+void PrintJournalRefusal(const QString& what, const QString& reason);
+
+} // namespace Cli

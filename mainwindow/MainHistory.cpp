@@ -1,0 +1,53 @@
+// The journal as the window uses it: the record of each batch, recovery at the start, the
+// history window. One of TFormMain's files (with UnitMain.cpp, MainDrop.cpp...).
+#include "BatchProgressDialog.h"
+#include "BatchTexts.h"
+#include "HistoryDialog.h"
+#include "JournalQuestions.h"
+#include "JournalUndo.h"
+#include "MessageBox.h"
+#include "SystemPath.h"
+#include "UnitMain.h"
+
+TJournalWriter TFormMain::JournalWriter(TJournalKind kind, const QString& pattern)
+{
+    return TJournalWriter(&Journal, kind, 0, SaveDialog.FileName, pattern, JournalRefusedQuestion());
+}
+
+TJournalRefused TFormMain::JournalRefusedQuestion()
+{
+    return ::JournalRefusedQuestion(this);
+}
+
+std::unique_ptr<TBatchProgressDialog> TFormMain::ProgressFor(int total)
+{
+    if (total <= TBatchProgressDialog::ShownAbove)
+        return nullptr;
+    return std::make_unique<TBatchProgressDialog>(this, total);
+}
+
+void TFormMain::RecoverJournal()
+{
+    const QString damage = TJournal::DamageReport(Journal.Batches());
+    if (!damage.isEmpty())
+        ShowInformation(this,
+                        QStringLiteral("名前の変更の履歴の一部が壊れています。壊れた箇所の前まで読み込みました。\n%1")
+                            .arg(SystemPath::ForDisplay(damage)));
+    for (const TRecoveredBatch& recovered : RecoverUnfinishedBatches(Journal)) {
+        if (!AskPutBackInterrupted(this, recovered.Batch))
+            continue;
+        std::unique_ptr<TBatchProgressDialog> progress = ProgressFor(recovered.Batch.MovedCount());
+        const TJournalUndoResult result = UndoJournalBatch(
+            &Journal, recovered.Batch, progress ? progress->Callback() : TBatchProgress(), JournalRefusedQuestion());
+        progress.reset();
+        const QString report = GetStepReportText(result.Moves, {});
+        if (!result.Refused && !report.isEmpty())
+            ShowInformation(this, report);
+    }
+}
+
+void TFormMain::ActionHistoryExecute()
+{
+    THistoryDialog dialog(this, Journal);
+    dialog.exec();
+}

@@ -1,0 +1,61 @@
+#include "ItemIdentity.h"
+
+#include "SystemPath.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ItemIdentity {
+
+std::optional<TItemIdentity> Read(const QString& path)
+{
+    struct stat status;
+    if (lstat(SystemPath::ToNative(path).constData(), &status) != 0)
+        return std::nullopt;
+    return TItemIdentity {static_cast<quint64>(status.st_dev), static_cast<quint64>(status.st_ino)};
+}
+
+QString FindInFolder(const QString& folder, const TItemIdentity& identity)
+{
+    const QByteArray native = SystemPath::ToNative(folder);
+    DIR* entries = opendir(native.constData());
+    if (!entries)
+        return {};
+    QString found;
+    while (const dirent* entry = readdir(entries)) {
+        // The entry's inode is known without asking each item; only a match is asked for its device.
+        if (static_cast<quint64>(entry->d_ino) != identity.Index)
+            continue;
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QString path = SystemPath::FromNative(native + '/' + name);
+        if (Read(path) == identity) {
+            found = path;
+            break;
+        }
+    }
+    closedir(entries);
+    return found;
+}
+
+int NameCount(const QString& path)
+{
+    struct stat status;
+    if (lstat(SystemPath::ToNative(path).constData(), &status) != 0)
+        return 0;
+    return static_cast<int>(status.st_nlink);
+}
+
+bool RemoveExtraName(const QString& path, const TItemIdentity& identity)
+{
+    const QByteArray native = SystemPath::ToNative(path);
+    struct stat status;
+    if (lstat(native.constData(), &status) != 0 || S_ISDIR(status.st_mode) || status.st_nlink < 2
+        || TItemIdentity {static_cast<quint64>(status.st_dev), static_cast<quint64>(status.st_ino)} != identity)
+        return false;
+    return unlink(native.constData()) == 0;
+}
+
+} // namespace ItemIdentity

@@ -1,0 +1,357 @@
+#include "Journal.h"
+
+#include "AppendFile.h"
+#include "RegularFile.h"
+#include "SystemPath.h"
+#include "TabFields.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+const QByteArray FirstLine = "tarvolin-journal\t1\n";
+const QString FileSuffix = QStringLiteral(".journal");
+
+const char* KindName(TJournalKind kind)
+{
+    switch (kind) {
+    case TJournalKind::Undo:
+        return "undo";
+    case TJournalKind::Redo:
+        return "redo";
+    case TJournalKind::Rename:
+        break;
+    }
+    return "rename";
+}
+
+std::optional<TJournalKind> KindFromName(const QString& name)
+{
+    for (TJournalKind kind : {TJournalKind::Rename, TJournalKind::Undo, TJournalKind::Redo}) {
+        if (name == QLatin1String(KindName(kind)))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+// A path as a field of a line: escaped, then the bytes the system names it with.
+QByteArray PathField(const QString& path)
+{
+    return SystemPath::ToNative(TabFields::Escape(path));
+}
+
+// The fields of one line; false when a field holds a broken escape.
+bool SplitLine(const QByteArray& line, QStringList& fields)
+{
+    fields = SystemPath::FromNative(line).split(u'\t');
+    for (QString& field : fields) {
+        QString text;
+        if (!TabFields::Unescape(field, text))
+            return false;
+        field = text;
+    }
+    return true;
+}
+
+// Reads one line into the batch; the reason when the line is not one the writer writes.
+QString ReadLine(const QStringList& fields, TJournalBatch& batch, bool& headed)
+{
+    const QString& tag = fields.constFirst();
+    if (!headed) {
+        if (tag != u"B" || fields.size() != 7)
+            return QStringLiteral("the batch line is missing");
+        bool idRead = false;
+        bool reversesRead = false;
+        batch.Id = fields[1].toInt(&idRead);
+        batch.Time = QDateTime::fromString(fields[2], Qt::ISODateWithMs);
+        const std::optional<TJournalKind> kind = KindFromName(fields[3]);
+        batch.Reverses = fields[4].toInt(&reversesRead);
+        if (!idRead || !batch.Time.isValid() || !kind || !reversesRead)
+            return QStringLiteral("the batch line is damaged");
+        batch.Kind = *kind;
+        batch.Project = fields[5];
+        batch.Pattern = fields[6];
+        headed = true;
+        return {};
+    }
+    if (tag == u"I" && fields.size() == 5 && !batch.Ready) {
+        TJournalItem item {fields[1], fields[2], std::nullopt, {}};
+        if (!fields[3].isEmpty()) {
+            bool deviceRead = false;
+            bool indexRead = false;
+            item.Identity = TItemIdentity {fields[3].toULongLong(&deviceRead), fields[4].toULongLong(&indexRead)};
+            if (!deviceRead || !indexRead)
+                return QStringLiteral("an item's identity is damaged");
+        }
+        batch.Items.push_back(std::move(item));
+        return {};
+    }
+    if (tag == u"R" && fields.size() == 1 && !batch.Ready) {
+        batch.Ready = true;
+        return {};
+    }
+    if (tag == u"M" && fields.size() == 4 && batch.Ready && !batch.Ended) {
+        bool indexRead = false;
+        const int index = fields[1].toInt(&indexRead);
+        if (!indexRead || index < 0 || index >= static_cast<int>(batch.Items.size()))
+            return QStringLiteral("a move names no item");
+        batch.Items[static_cast<size_t>(index)].Moves.push_back({fields[2], fields[3]});
+        return {};
+    }
+    if (tag == u"E" && fields.size() == 1 && !batch.Ended) {
+        batch.Ended = true;
+        return {};
+    }
+    return QStringLiteral("a line is not a journal line");
+}
+
+} // namespace
+
+int TJournalBatch::MovedCount() const
+{
+    return static_cast<int>(
+        std::count_if(Items.begin(), Items.end(), [](const TJournalItem& item) { return item.Moved(); }));
+}
+
+TJournalBatch ReadJournalBatch(const QByteArray& bytes)
+{
+    TJournalBatch batch;
+    if (!bytes.startsWith(FirstLine)) {
+        batch.Damage = QStringLiteral("not a journal file");
+        return batch;
+    }
+    // A batch read without its batch line has no id of its own: the file's name gives it.
+    bool headed = false;
+    qsizetype start = FirstLine.size();
+    int lineNumber = 1;
+    while (start < bytes.size()) {
+        ++lineNumber;
+        const qsizetype end = bytes.indexOf('\n', start);
+        // A line without its newline was cut while it was written.
+        if (end < 0) {
+            batch.Damage = QStringLiteral("line %1 is cut").arg(lineNumber);
+            break;
+        }
+        QStringList fields;
+        const QString error = SplitLine(bytes.mid(start, end - start), fields)
+            ? ReadLine(fields, batch, headed)
+            : QStringLiteral("a field holds a broken escape");
+        if (!error.isEmpty()) {
+            batch.Damage = QStringLiteral("line %1: %2").arg(lineNumber).arg(error);
+            break;
+        }
+        start = end + 1;
+    }
+    batch.SoundBytes = start;
+    return batch;
+}
+
+TJournal::TJournal(QString folder)
+    : FFolder(std::move(folder))
+{ }
+
+QString TJournal::DefaultFolder()
+{
+    return StateFolder::Path();
+}
+
+QString TJournal::BatchPath(int id) const
+{
+    return FFolder + u'/' + QStringLiteral("%1").arg(id, 8, 10, QChar(u'0')) + FileSuffix;
+}
+
+std::vector<int> TJournal::BatchIds() const
+{
+    std::vector<int> ids;
+    for (const QString& name : QDir(FFolder).entryList({u'*' + FileSuffix}, QDir::Files)) {
+        bool read = false;
+        const int id = name.chopped(FileSuffix.size()).toInt(&read);
+        if (read && id > 0)
+            ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::optional<TJournalBatch> TJournal::Batch(int id) const
+{
+    const RegularFile::TReadResult read = RegularFile::Read(BatchPath(id), MaxBytes);
+    if (!read.Error.isEmpty())
+        return std::nullopt;
+    TJournalBatch batch = ReadJournalBatch(read.Bytes);
+    // The file's name is the batch's id, also when its first lines are damaged.
+    batch.Id = id;
+    return batch;
+}
+
+std::vector<TJournalBatch> TJournal::Batches() const
+{
+    std::vector<TJournalBatch> batches;
+    QHash<int, size_t> positions;
+    for (const int id : BatchIds()) {
+        std::optional<TJournalBatch> batch = Batch(id);
+        if (!batch)
+            continue;
+        // Oldest first: a later undo or redo decides the state of the batch it names.
+        if (batch->Reverses != 0 && batch->Ready && positions.contains(batch->Reverses)) {
+            TJournalBatch& reversed = batches[positions.value(batch->Reverses)];
+            reversed.Undone = batch->Kind == TJournalKind::Undo;
+            // Undoing a redo undoes the batch it repeated as well.
+            if (reversed.Kind == TJournalKind::Redo && positions.contains(reversed.Reverses))
+                batches[positions.value(reversed.Reverses)].Undone = reversed.Undone;
+        }
+        positions.insert(id, batches.size());
+        batches.push_back(std::move(*batch));
+    }
+    std::reverse(batches.begin(), batches.end());
+    return batches;
+}
+
+QString TJournal::DamageReport(const std::vector<TJournalBatch>& batches)
+{
+    QStringList lines;
+    for (const TJournalBatch& batch : batches) {
+        if (!batch.Damage.isEmpty())
+            lines << QStringLiteral("journal batch %1 is damaged (%2); it was read up to there")
+                         .arg(batch.Id)
+                         .arg(batch.Damage);
+    }
+    return lines.join(u'\n');
+}
+
+QString TJournal::Clear() const
+{
+    for (const int id : BatchIds()) {
+        if (!QFile::remove(BatchPath(id)))
+            return QStringLiteral("%1 を削除できません").arg(BatchPath(id));
+    }
+    return {};
+}
+
+struct TJournalWriter::TFile
+{
+    TAppendFile File;
+    // The first failure after Begin; later lines are not tried.
+    QString Failure;
+
+    void Append(const QByteArray& bytes)
+    {
+        if (Failure.isEmpty())
+            Failure = File.Append(bytes);
+    }
+};
+
+TJournalWriter::TJournalWriter(const TJournal* journal, TJournalKind kind, int reverses, QString project,
+                               QString pattern, TJournalRefused refused)
+    : FJournal(journal)
+    , FKind(kind)
+    , FReverses(reverses)
+    , FProject(std::move(project))
+    , FPattern(std::move(pattern))
+    , FRefused(std::move(refused))
+{ }
+
+TJournalWriter::~TJournalWriter() = default;
+
+bool TJournalWriter::Begin(const std::vector<TPlannedMove>& moves)
+{
+    FIdentities.clear();
+    FIdentities.reserve(moves.size());
+    for (const TPlannedMove& move : moves)
+        FIdentities.push_back(ItemIdentity::Read(move.OldPath));
+    if (!FJournal)
+        return true;
+    FRefusal = Write(moves);
+    if (FRefusal.isEmpty())
+        return true;
+    FFile.reset();
+    FBatchId = 0;
+    // Going on without the journal is the user's choice, never the program's.
+    return FRefused && FRefused(FRefusal);
+}
+
+QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
+{
+    QByteArray items;
+    for (size_t index = 0; index < moves.size(); ++index) {
+        const std::optional<TItemIdentity>& identity = FIdentities[index];
+        items += "I\t" + PathField(moves[index].OldPath) + '\t' + PathField(moves[index].NewPath) + '\t';
+        if (identity)
+            items += QByteArray::number(identity->Device) + '\t' + QByteArray::number(identity->Index);
+        else
+            items += '\t';
+        items += '\n';
+    }
+    items += "R\n";
+
+    if (const QString made = StateFolder::MakePrivate(FJournal->Folder()); !made.isEmpty())
+        return made;
+    // The moves' lines come to about as many bytes as the items' lines.
+    MakeRoom(items.size() * 2);
+    const std::vector<int> ids = FJournal->BatchIds();
+    int id = ids.empty() ? 1 : ids.back() + 1;
+    FFile = std::make_unique<TFile>();
+    // Another process may take the same id at the same moment: the creation refuses one of them.
+    QString created;
+    for (int attempt = 0; attempt < 100; ++attempt, ++id) {
+        created = FFile->File.Create(FJournal->BatchPath(id));
+        if (created.isEmpty())
+            break;
+    }
+    if (!created.isEmpty())
+        return FJournal->Folder() + QStringLiteral(": ") + created;
+    const QString path = FJournal->BatchPath(id);
+    FFile->Append(FirstLine + "B\t" + QByteArray::number(id) + '\t'
+                  + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1() + '\t' + KindName(FKind)
+                  + '\t' + QByteArray::number(FReverses) + '\t' + PathField(FProject) + '\t' + PathField(FPattern)
+                  + '\n' + items);
+    if (FFile->Failure.isEmpty())
+        FFile->Failure = FFile->File.Sync();
+    if (!FFile->Failure.isEmpty()) {
+        // A batch the disk did not take whole is no record: it would say nothing moved.
+        const QString failure = FFile->Failure;
+        FFile.reset();
+        QFile::remove(path);
+        return path + QStringLiteral(": ") + failure;
+    }
+    FBatchId = id;
+    return {};
+}
+
+void TJournalWriter::MakeRoom(qint64 bytes) const
+{
+    std::vector<int> ids = FJournal->BatchIds();
+    qint64 total = bytes;
+    std::vector<qint64> sizes;
+    for (const int id : ids) {
+        sizes.push_back(QFileInfo(FJournal->BatchPath(id)).size());
+        total += sizes.back();
+    }
+    size_t oldest = 0;
+    while (oldest < ids.size() && (ids.size() - oldest >= size_t(TJournal::MaxBatches) || total > TJournal::MaxBytes)) {
+        QFile::remove(FJournal->BatchPath(ids[oldest]));
+        total -= sizes[oldest];
+        ++oldest;
+    }
+}
+
+void TJournalWriter::Moved(int index, const QString& from, const QString& to)
+{
+    if (!FFile)
+        return;
+    // Written at once, not synced: a killed process leaves the line, and after a power loss
+    // the item is found by its identity.
+    FFile->Append("M\t" + QByteArray::number(index) + '\t' + PathField(from) + '\t' + PathField(to) + '\n');
+}
+
+void TJournalWriter::End()
+{
+    if (!FFile)
+        return;
+    FFile->Append("E\n");
+    FFile->File.Sync();
+    FFile.reset();
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "ItemIdentity.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The record of every rename batch, kept between runs so that a batch can be undone the next
+// day and a batch cut short by a crash can be found again. Each batch is one file in the
+// journal's folder, written before its first move (every item's old and new path and its
+// identity), then one line per move done, then its end.
+
+// The kinds of batch; an undo or a redo names the batch it reverses or repeats.
+enum class TJournalKind
+{
+    Rename,
+    Undo,
+    Redo,
+};
+
+// One move of an item: where it was and where it went.
+struct TJournalMove
+{
+    QString From;
+    QString To;
+};
+
+struct TJournalItem
+{
+    QString OldPath;
+    // Where the batch meant it to go.
+    QString NewPath;
+    // None when the item could not be asked before the batch.
+    std::optional<TItemIdentity> Identity;
+    // The moves done, in order.
+    std::vector<TJournalMove> Moves;
+
+    // Where the record says the item stands: where its last move took it, or its old path.
+    const QString& Where() const { return Moves.empty() ? OldPath : Moves.back().To; }
+    bool Moved() const { return !Moves.empty() && Moves.back().To != OldPath; }
+};
+
+struct TJournalBatch
+{
+    int Id = 0;
+    QDateTime Time;
+    TJournalKind Kind = TJournalKind::Rename;
+    // For an undo or redo: the batch it reverses or repeats; 0 for none.
+    int Reverses = 0;
+    QString Project;
+    QString Pattern;
+    std::vector<TJournalItem> Items;
+    // Every item was recorded before the first move: moves may have happened.
+    bool Ready = false;
+    bool Ended = false;
+    // Set when read: a later undo reversed it (and no redo repeated it since).
+    bool Undone = false;
+    // What was wrong where the reading stopped; empty when the whole file was sound.
+    QString Damage;
+    // How many bytes of the file were read as sound lines.
+    qint64 SoundBytes = 0;
+
+    int MovedCount() const;
+};
+
+// The planned move of one item, before the batch.
+struct TPlannedMove
+{
+    QString OldPath;
+    QString NewPath;
+};
+
+// Asked when the journal cannot be written, with the reason: true goes on without recording.
+using TJournalRefused = std::function<bool(const QString& reason)>;
+
+class TJournal
+{
+public:
+    // At most this many batches are kept, and at most this many bytes; the oldest go first.
+    static constexpr int MaxBatches = 100;
+    static constexpr qint64 MaxBytes = 64 * 1024 * 1024;
+
+    // The journal in folder; by default the program's state folder.
+    explicit TJournal(QString folder = DefaultFolder());
+    static QString DefaultFolder();
+
+    const QString& Folder() const { return FFolder; }
+    // Every batch, newest first, each read up to any damage.
+    std::vector<TJournalBatch> Batches() const;
+    // One batch; none when it is not kept.
+    std::optional<TJournalBatch> Batch(int id) const;
+    // One line for every damaged batch file; empty when all were sound.
+    static QString DamageReport(const std::vector<TJournalBatch>& batches);
+    // Removes every batch; the reason it failed, or empty.
+    QString Clear() const;
+
+    // The file that holds batch id.
+    QString BatchPath(int id) const;
+    // Ids of the kept batches, oldest first.
+    std::vector<int> BatchIds() const;
+
+private:
+    QString FFolder;
+};
+
+// The bytes of a batch file read back; the items and moves up to the first damage.
+TJournalBatch ReadJournalBatch(const QByteArray& bytes);
+
+// A batch as it is being recorded. Nothing is written before Begin; without a journal (none
+// given, or the call-out chose to go on without it) every call does nothing.
+class TJournalWriter
+{
+public:
+    // journal null: nothing is recorded, and the batch goes on.
+    TJournalWriter(const TJournal* journal, TJournalKind kind, int reverses, QString project, QString pattern,
+                   TJournalRefused refused = {});
+    ~TJournalWriter();
+
+    // Records the batch and every item with its identity, on the disk, before the first move.
+    // False when the journal cannot be written and the call-out did not choose to go on: then
+    // nothing may move. Refusal() tells why.
+    bool Begin(const std::vector<TPlannedMove>& moves);
+    // A move of item index (in the order given to Begin) is done.
+    void Moved(int index, const QString& from, const QString& to);
+    // The batch ended: every move it made is recorded.
+    void End();
+
+    // The batch's id; 0 when nothing is recorded.
+    int BatchId() const { return FBatchId; }
+    const QString& Refusal() const { return FRefusal; }
+    // The identities read by Begin, one per item.
+    const std::vector<std::optional<TItemIdentity>>& Identities() const { return FIdentities; }
+
+private:
+    QString Write(const std::vector<TPlannedMove>& moves);
+    // Drops the oldest batches so that one more of about bytes fits.
+    void MakeRoom(qint64 bytes) const;
+
+    const TJournal* FJournal;
+    TJournalKind FKind;
+    int FReverses;
+    QString FProject;
+    QString FPattern;
+    TJournalRefused FRefused;
+    struct TFile;
+    std::unique_ptr<TFile> FFile;
+    int FBatchId = 0;
+    QString FRefusal;
+    std::vector<std::optional<TItemIdentity>> FIdentities;
+};

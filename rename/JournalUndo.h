@@ -1,0 +1,52 @@
+#pragma once
+
+#include "BatchRename.h"
+#include "ItemIdentity.h"
+#include "Journal.h"
+#include "SafeRename.h"
+
+#include <optional>
+
+// Moving items back after the journal, only when the item found is the one that was moved.
+
+// The reason an item is not moved: another item stands at its name now.
+QString ReplacedItemReason();
+
+// Moves from to to without replacing, when the item at from is the one with that identity
+// (no identity: the move is not checked).
+SafeRename::TMoveResult MoveIfSameItem(const QString& from, const QString& to,
+                                       const std::optional<TItemIdentity>& identity);
+
+struct TJournalUndoResult
+{
+    // The journal could not be written and the call-out did not choose to go on: nothing moved.
+    bool Refused = false;
+    QString Refusal;
+    // One per moved item of the batch attempted, last first: Source where it stood, Target its
+    // old path.
+    TBatchResult Moves;
+};
+
+// Gives every item the batch moved its old path back, last first, never replacing, and only
+// when the item where the journal says it stands is the one the batch moved. Recorded in the
+// journal (when given) as an undo of the batch.
+TJournalUndoResult UndoJournalBatch(const TJournal* journal, const TJournalBatch& batch,
+                                    const TBatchProgress& progress = {}, const TJournalRefused& refused = {});
+
+struct TRecoveredBatch
+{
+    // As recorded after recovery: each item's moves up to where it was found; ended.
+    TJournalBatch Batch;
+    // Names removed that a cut move had left on an item that kept its other name.
+    int ExtraNamesRemoved = 0;
+    // Items with an identity that were found nowhere the batch could have put them.
+    int Lost = 0;
+};
+
+// Finds the batches whose end is not recorded and whose process is gone (a crash, a kill, a
+// power loss) and looks for each of their items: where the record says, at its new path, or
+// by its identity in its new path's folder. An item found under both its names (a move cut
+// between the new name's link and the old name's unlink) keeps the one the record says and
+// loses the other, once both are checked to be the item. What was found is recorded and the
+// batch ends. Batches in which nothing had moved are ended and not returned.
+std::vector<TRecoveredBatch> RecoverUnfinishedBatches(const TJournal& journal);

@@ -1,0 +1,303 @@
+// tarvolin-cli and the rename journal: history, undo of the newest or a chosen batch, undo that
+// moves only the item that was renamed, a journal that cannot be written, a cut or endless log,
+// and a rename interrupted by a signal or killed outright.
+#include "CliProcess.h"
+#include "UnitData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+class TestCliJournal : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void historyAndUndoOfTheNewestBatch();
+    void undoLeavesAnItemPutInThePlace_data();
+    void undoLeavesAnItemPutInThePlace();
+    void unwritableJournalRefusesTheRename();
+    void cutOrEndlessLogIsRefused_data();
+    void cutOrEndlessLogIsRefused();
+    void signalStopsAfterTheMoveUnderWay();
+    void killedRenameIsUndoneWhole();
+
+private:
+    QString Path(const QString& name) const { return m_dir->filePath(name); }
+    QStringList MakeFiles(const QStringList& names) const;
+    // count files in folder "many", each holding its number; their paths.
+    QStringList MakeNumberedFiles(int count) const;
+    // The numbers the files of folder "many" hold; every one once when nothing was lost.
+    QList<int> NumbersHeld() const;
+    QStringList Items() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_project;
+};
+
+void TestCliJournal::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // The tool inherits it: each test has a journal of its own.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(Path(QStringLiteral("state"))));
+    m_project = Path(QStringLiteral("project.tvx"));
+    TDataBase store(QStringLiteral("cli-journal"));
+    QSqlQuery query(store.Connection());
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO VariablesTable (vId, Name, Type, Data) VALUES (1, 'n', 5, '1')")));
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (1, 'numbered')")));
+    QVERIFY(query.exec(QStringLiteral(
+        "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 1, 2, 'f_', 0), (1, 2, 3, NULL, 1)")));
+    store.SaveToFile(m_project);
+    QVERIFY(QDir().mkpath(Path(QStringLiteral("items"))));
+    QVERIFY(QDir().mkpath(Path(QStringLiteral("many"))));
+}
+
+void TestCliJournal::cleanup()
+{
+    m_dir.reset();
+}
+
+QStringList TestCliJournal::MakeFiles(const QStringList& names) const
+{
+    QStringList paths;
+    for (const QString& name : names) {
+        QFile file(Path(QStringLiteral("items/") + name));
+        if (!file.open(QIODevice::NewOnly))
+            qFatal("cannot create %s", qPrintable(file.fileName()));
+        file.write(name.toUtf8());
+        paths << file.fileName();
+    }
+    return paths;
+}
+
+QStringList TestCliJournal::MakeNumberedFiles(int count) const
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        QFile file(Path(QStringLiteral("many/IMG_%1").arg(i, 5, 10, QChar(u'0'))));
+        if (!file.open(QIODevice::NewOnly))
+            qFatal("cannot create %s", qPrintable(file.fileName()));
+        file.write(QByteArray::number(i));
+        paths << file.fileName();
+    }
+    return paths;
+}
+
+QList<int> TestCliJournal::NumbersHeld() const
+{
+    QList<int> numbers;
+    const QDir folder(Path(QStringLiteral("many")));
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        numbers << (file.open(QIODevice::ReadOnly) ? file.readAll().toInt() : -1);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+QStringList TestCliJournal::Items() const
+{
+    return QDir(Path(QStringLiteral("items"))).entryList(QDir::Files, QDir::Name);
+}
+
+// history lists every batch, newest first; undo without a log undoes the newest batch not yet
+// undone, then the one before; --batch chooses one.
+void TestCliJournal::historyAndUndoOfTheNewestBatch()
+{
+    const QStringList first = MakeFiles({"a.jpg"});
+    QCOMPARE(RunCli({"rename", m_project, "numbered", first[0], "--yes", "--save"}).ExitCode, 0);
+    const QStringList second = MakeFiles({"b.jpg", "c.jpg"});
+    QCOMPARE(RunCli({"rename", m_project, "#1", second[0], second[1], "--yes", "--save"}).ExitCode, 0);
+    QCOMPARE(Items(), (QStringList {"f_1.jpg", "f_2.jpg", "f_3.jpg"}));
+
+    TRun history = RunCli({"history"});
+    QCOMPARE(history.ExitCode, 0);
+    QStringList lines = history.Out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(u"2\t") && lines[0].endsWith(u"\t2\tnumbered\trenamed"), qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(u"1\t") && lines[1].endsWith(u"\t1\tnumbered\trenamed"), qPrintable(lines[1]));
+
+    TRun undo = RunCli({"undo", "--yes"});
+    QCOMPARE(undo.ExitCode, 0);
+    QCOMPARE(undo.Out,
+             Printed(Path("items/f_3.jpg")) + u'\t' + Printed(second[1]) + u'\n' + Printed(Path("items/f_2.jpg"))
+                 + u'\t' + Printed(second[0]) + u'\n');
+    QCOMPARE(Items(), (QStringList {"b.jpg", "c.jpg", "f_1.jpg"}));
+    lines = RunCli({"history"}).Out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].endsWith(u"\t2\tnumbered\tundo of 2"), qPrintable(lines[0]));
+    QVERIFY2(lines[1].endsWith(u"\tundone"), qPrintable(lines[1]));
+
+    // The newest not undone is now the first batch.
+    QCOMPARE(RunCli({"undo", "--dry-run"}).Out, Printed(Path("items/f_1.jpg")) + u'\t' + Printed(first[0]) + u'\n');
+    QCOMPARE(RunCli({"undo", "--batch", "1", "--yes"}).ExitCode, 0);
+    QCOMPARE(Items(), (QStringList {"a.jpg", "b.jpg", "c.jpg"}));
+    const TRun none = RunCli({"undo", "--yes"});
+    QCOMPARE(none.ExitCode, 2);
+    QCOMPARE(none.Err, QStringLiteral("tarvolin-cli: the journal holds no batch to undo\n"));
+    QCOMPARE(RunCli({"undo", "--batch", "9"}).ExitCode, 2);
+}
+
+void TestCliJournal::undoLeavesAnItemPutInThePlace_data()
+{
+    QTest::addColumn<bool>("fromLog");
+    QTest::newRow("from the journal") << false;
+    QTest::newRow("from the log, checked by the journal") << true;
+}
+
+// Renamed a.jpg to f_1.jpg, moved f_1.jpg away, put another file at f_1.jpg: undo leaves it.
+void TestCliJournal::undoLeavesAnItemPutInThePlace()
+{
+    QFETCH(bool, fromLog);
+    const QStringList items = MakeFiles({"a.jpg", "b.jpg"});
+    const TRun renamed = RunCli({"rename", m_project, "#1", items[0], items[1], "--yes"});
+    QCOMPARE(renamed.ExitCode, 0);
+    QFile log(Path(QStringLiteral("rename.log")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(renamed.Out.toUtf8());
+    log.close();
+    QVERIFY(QFile::rename(Path("items/f_1.jpg"), Path("moved away.jpg")));
+    MakeFiles({"f_1.jpg"});
+
+    const TRun undo = fromLog ? RunCli({"undo", log.fileName(), "--yes"}) : RunCli({"undo", "--yes"});
+    QCOMPARE(undo.ExitCode, 1);
+    QCOMPARE(undo.Out, Printed(Path("items/f_2.jpg")) + u'\t' + Printed(items[1]) + u'\n');
+    QCOMPARE(
+        undo.Err,
+        QStringLiteral("tarvolin-cli: %1: not moved back to %2: another item has taken its place since the rename\n")
+            .arg(QDir::toNativeSeparators(Path("items/f_1.jpg")), QDir::toNativeSeparators(items[0])));
+    QCOMPARE(Items(), (QStringList {"b.jpg", "f_1.jpg"}));
+}
+
+// The state folder cannot be made: nothing is renamed unless told --no-journal.
+void TestCliJournal::unwritableJournalRefusesTheRename()
+{
+    QFile blocker(Path(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_STATE_HOME", QFile::encodeName(blocker.fileName()));
+    const QStringList items = MakeFiles({"a.jpg"});
+    const TRun refused = RunCli({"rename", m_project, "#1", items[0], "--yes"});
+    QCOMPARE(refused.ExitCode, 2);
+    QVERIFY2(refused.Err.startsWith(u"tarvolin-cli: nothing renamed: the journal cannot be written ("),
+             qPrintable(refused.Err));
+    QVERIFY(refused.Err.endsWith(u"); pass --no-journal to go on without it\n"));
+    QCOMPARE(Items(), QStringList {"a.jpg"});
+
+    QCOMPARE(RunCli({"rename", m_project, "#1", items[0], "--yes", "--no-journal"}).ExitCode, 0);
+    QCOMPARE(Items(), QStringList {"f_1.jpg"});
+}
+
+void TestCliJournal::cutOrEndlessLogIsRefused_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("last line cut inside a path")
+        << "cut.log"
+        << "cut.log: the last line has no newline: the log was cut; nothing restored";
+#ifndef Q_OS_WIN
+    QTest::newRow("endless") << "/dev/zero"
+                             << "/dev/zero: larger than 64 MiB, no log of rename; nothing restored";
+#endif
+}
+
+// The log of an interrupted rename ends inside a path that names another item: nothing moves.
+void TestCliJournal::cutOrEndlessLogIsRefused()
+{
+    QFETCH(QString, log);
+    QFETCH(QString, error);
+    const QStringList items = MakeFiles({"a.jpg", "b.jpg"});
+    const TRun renamed = RunCli({"rename", m_project, "#1", items[0], items[1], "--yes"});
+    QFile cut(Path(QStringLiteral("cut.log")));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(renamed.Out.toUtf8().chopped(5));
+    cut.close();
+    QDir::setCurrent(m_dir->path());
+    const TRun undo = RunCli({"undo", log, "--yes"});
+    QCOMPARE(undo.ExitCode, 2);
+    QCOMPARE(undo.Err, QStringLiteral("tarvolin-cli: ") + error + u'\n');
+    QCOMPARE(Items(), (QStringList {"f_1.jpg", "f_2.jpg"}));
+}
+
+// Ctrl+C in the middle of a long rename: the move under way ends, every moved item has its
+// whole line, the journal holds the same moves, the counters are saved, and the exit code is
+// the signal's.
+void TestCliJournal::signalStopsAfterTheMoveUnderWay()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the signals sent here are POSIX ones");
+#else
+    const QStringList items = MakeNumberedFiles(20000);
+    QProcess rename;
+    rename.start(QStringLiteral(TARVOLIN_CLI_PATH), QStringList {"rename", m_project, "#1", "--yes", "--save"} + items);
+    QVERIFY(rename.waitForStarted());
+    // Sent once the first moves are out: the process is then in the middle of the batch.
+    QByteArray out;
+    while (out.count('\n') < 100 && rename.waitForReadyRead(30000))
+        out += rename.readAllStandardOutput();
+    ::kill(static_cast<pid_t>(rename.processId()), SIGINT);
+    QVERIFY(rename.waitForFinished(60000));
+    out += rename.readAllStandardOutput();
+    QCOMPARE(rename.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(rename.exitCode(), 130);
+
+    QVERIFY(out.endsWith('\n'));
+    const int moved = static_cast<int>(out.count('\n'));
+    QVERIFY2(moved < 20000, "the batch ended before the signal came");
+    const QStringList renamed = QDir(Path("many")).entryList({"f_*"}, QDir::Files);
+    QCOMPARE(renamed.size(), moved);
+    QVERIFY(out.endsWith(QFile::encodeName(Path(QStringLiteral("many/f_%1\n").arg(moved)))));
+    const QStringList history = RunCli({"history"}).Out.split(u'\t');
+    QCOMPARE(history.value(4), QStringLiteral("renamed\n"));
+    // The counters were saved: the next run goes on from there.
+    const QStringList next = MakeFiles({"z.jpg"});
+    QCOMPARE(RunCli({"rename", m_project, "#1", next[0], "--yes"}).Out,
+             Printed(next[0]) + u'\t' + Printed(Path(QStringLiteral("items/f_%1.jpg").arg(moved + 1))) + u'\n');
+#endif
+}
+
+// A rename of 20,000 files killed at random moments, several times: every file is still there
+// once, and undo gives every moved one its old name back.
+void TestCliJournal::killedRenameIsUndoneWhole()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the kill sent here is a POSIX signal");
+#else
+    constexpr int FileCount = 20000;
+    const QStringList items = MakeNumberedFiles(FileCount);
+    QList<int> all;
+    for (int i = 0; i < FileCount; ++i)
+        all << i;
+    for (int round = 0; round < 3; ++round) {
+        QProcess rename;
+        rename.start(QStringLiteral(TARVOLIN_CLI_PATH), QStringList {"rename", m_project, "#1", "--yes"} + items);
+        QVERIFY(rename.waitForStarted());
+        const int killAfter = QRandomGenerator::global()->bounded(1, FileCount - 1000);
+        QByteArray out;
+        while (out.count('\n') < killAfter && rename.waitForReadyRead(30000))
+            out += rename.readAllStandardOutput();
+        rename.kill();
+        QVERIFY(rename.waitForFinished(60000));
+        QCOMPARE(rename.exitStatus(), QProcess::CrashExit);
+
+        QCOMPARE(NumbersHeld(), all);
+        const TRun undo = RunCli({"undo", "--yes"});
+        QVERIFY2(undo.ExitCode == 0, qPrintable(undo.Err));
+        QVERIFY2(undo.Err.contains(u"was interrupted"), qPrintable(undo.Err));
+        QCOMPARE(QDir(Path("many")).entryList({"f_*"}, QDir::Files), QStringList());
+        QCOMPARE(NumbersHeld(), all);
+    }
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestCliJournal)
+#include "tst_clijournal.moc"

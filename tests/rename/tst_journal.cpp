@@ -1,0 +1,401 @@
+// The rename journal: what a batch writes and how it is read back, damaged too; the bounds; a
+// journal that cannot be written; undo that moves only the item that was renamed; recovery
+// after a process killed in the middle of a batch, also between a move's link and unlink.
+#include "BatchRename.h"
+#include "DropUndo.h"
+#include "Journal.h"
+#include "JournalUndo.h"
+#include "SafeRename.h"
+#include "UnitData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class TestJournal : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void batchIsWrittenBeforeMovesAndReadBack();
+    void damagedBatchIsReadUpToTheDamage_data();
+    void damagedBatchIsReadUpToTheDamage();
+    void oldestBatchesGo();
+    void unwritableJournalRefusesBeforeAnyMove_data();
+    void unwritableJournalRefusesBeforeAnyMove();
+    void undoMovesOnlyTheRenamedItem();
+    void stepUndoAndRedoCheckTheItem();
+    void recoveryFindsWhatTheRecordMissed();
+    void killBetweenLinkAndUnlinkLeavesOneName();
+
+private:
+    QString Path(const QString& name) const { return m_dir->filePath(name); }
+    // Files named names, each holding its own name.
+    QStringList MakeFiles(const QStringList& names) const;
+    QByteArray ReadFile(const QString& name) const;
+    // A plan of pattern 1 ("f_" and a counter from 1) for the files.
+    TBatchPlan Plan(const QStringList& paths) const;
+    // The counter's value in the store.
+    QString VariableCounterAfter() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TDataBase> m_database;
+    std::unique_ptr<TJournal> m_journal;
+};
+
+void TestJournal::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_database = std::make_unique<TDataBase>(QStringLiteral("journal-test"));
+    QSqlQuery query(m_database->Connection());
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO VariablesTable (vId, Name, Type, Data) VALUES (1, 'n', 5, '1')")));
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (1, 'numbered')")));
+    QVERIFY(query.exec(QStringLiteral(
+        "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 1, 2, 'f_', 0), (1, 2, 3, NULL, 1)")));
+    m_journal = std::make_unique<TJournal>(Path(QStringLiteral("state/tarvolin")));
+}
+
+void TestJournal::cleanup()
+{
+    SafeRename::SetFlagRefusedForTesting(false);
+    SafeRename::SetBetweenLinkAndUnlinkForTesting(nullptr);
+    m_journal.reset();
+    m_database.reset();
+    m_dir.reset();
+}
+
+QStringList TestJournal::MakeFiles(const QStringList& names) const
+{
+    QStringList paths;
+    for (const QString& name : names) {
+        QFile file(Path(name));
+        if (!file.open(QIODevice::NewOnly))
+            qFatal("cannot create %s", qPrintable(file.fileName()));
+        file.write(name.toUtf8());
+        paths << file.fileName();
+    }
+    return paths;
+}
+
+QByteArray TestJournal::ReadFile(const QString& name) const
+{
+    QFile file(Path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TBatchPlan TestJournal::Plan(const QStringList& paths) const
+{
+    return PlanBatch(1, paths);
+}
+
+QString TestJournal::VariableCounterAfter() const
+{
+    QSqlQuery query(m_database->Connection());
+    query.exec(QStringLiteral("SELECT Data FROM VariablesTable WHERE vId = 1"));
+    query.next();
+    return query.value(0).toString();
+}
+
+// The batch is on disk before the first move, each move is added as it is done, then the end;
+// the folder and the file are the owner's alone.
+void TestJournal::batchIsWrittenBeforeMovesAndReadBack()
+{
+    const QStringList items = MakeFiles({"a.jpg", "b\tc.jpg"});
+    const std::optional<TItemIdentity> identity = ItemIdentity::Read(items[0]);
+    QVERIFY(identity);
+    TJournalWriter writer(m_journal.get(), TJournalKind::Rename, 0, QStringLiteral("/p/project.tvx"),
+                          QStringLiteral("numbered"));
+    std::optional<TJournalBatch> before;
+    const TBatchProgress look = [&](int done, int) {
+        if (done == 0)
+            before = m_journal->Batch(writer.BatchId());
+        return true;
+    };
+    QVERIFY(RunJournaledBatch(Plan(items), writer, look));
+
+    QVERIFY(before);
+    QCOMPARE(before->Items.size(), size_t(2));
+    QVERIFY(before->Ready);
+    QCOMPARE(before->MovedCount(), 0);
+    QVERIFY(!before->Ended);
+
+    const std::vector<TJournalBatch> batches = m_journal->Batches();
+    QCOMPARE(batches.size(), size_t(1));
+    const TJournalBatch& batch = batches[0];
+    QCOMPARE(batch.Id, 1);
+    QCOMPARE(batch.Kind, TJournalKind::Rename);
+    QCOMPARE(batch.Project, QStringLiteral("/p/project.tvx"));
+    QCOMPARE(batch.Pattern, QStringLiteral("numbered"));
+    QVERIFY(batch.Ended);
+    QVERIFY(batch.Damage.isEmpty());
+    QCOMPARE(batch.Items[1].OldPath, Path(QStringLiteral("b\tc.jpg")));
+    QCOMPARE(batch.Items[1].NewPath, Path(QStringLiteral("f_2.jpg")));
+    QCOMPARE(batch.Items[0].Identity, identity);
+    QCOMPARE(batch.Items[0].Moves.size(), size_t(1));
+    QCOMPARE(batch.Items[0].Moves[0].From, items[0]);
+    QCOMPARE(batch.Items[0].Moves[0].To, Path(QStringLiteral("f_1.jpg")));
+    // The bits for the owner, the group and the others: 0700 and 0600.
+    QCOMPARE(int(QFileInfo(m_journal->Folder()).permissions() & 0x0777), 0x700);
+    QCOMPARE(int(QFileInfo(m_journal->BatchPath(1)).permissions() & 0x0777), 0x600);
+}
+
+void TestJournal::damagedBatchIsReadUpToTheDamage_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("moved");
+    QTest::addColumn<bool>("damaged");
+    const QByteArray head = "tarvolin-journal\t1\nB\t4\t2026-12-16T01:00:00.000Z\trename\t0\t/p.tvx\tn\n"
+                            "I\t/d/a\t/d/x\t1\t10\nI\t/d/b\t/d/y\t1\t11\nR\n";
+    QTest::newRow("sound") << head + "M\t0\t/d/a\t/d/x\nE\n" << 2 << 1 << false;
+    QTest::newRow("last line cut") << head + "M\t0\t/d/a\t/d/x\nM\t1\t/d/b\t/d/" << 2 << 1 << true;
+    QTest::newRow("junk after a move") << head + "M\t0\t/d/a\t/d/x\n\x01\xff garbage\nE\n" << 2 << 1 << true;
+    QTest::newRow("zeros of a power loss") << head + QByteArray(64, '\0') << 2 << 0 << true;
+    QTest::newRow("move of no item") << head + "M\t7\t/d/a\t/d/x\n" << 2 << 0 << true;
+    QTest::newRow("broken escape") << head + "M\t0\t/d/a\\q\t/d/x\n" << 2 << 0 << true;
+    QTest::newRow("item after the moves began") << head + "I\t/d/c\t/d/z\t1\t12\n" << 2 << 0 << true;
+    QTest::newRow("identity not a number") << QByteArray(head).replace("\t11\n", "\tx\n") << 1 << 0 << true;
+    QTest::newRow("batch line cut") << QByteArray("tarvolin-journal\t1\nB\t4\t2026") << 0 << 0 << true;
+    QTest::newRow("not a journal") << QByteArray("PK\x03\x04") << 0 << 0 << true;
+    QTest::newRow("empty") << QByteArray() << 0 << 0 << true;
+}
+
+void TestJournal::damagedBatchIsReadUpToTheDamage()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, items);
+    QFETCH(int, moved);
+    QFETCH(bool, damaged);
+    const TJournalBatch batch = ReadJournalBatch(bytes);
+    QCOMPARE(static_cast<int>(batch.Items.size()), items);
+    QCOMPARE(batch.MovedCount(), moved);
+    QCOMPARE(!batch.Damage.isEmpty(), damaged);
+
+    // Kept in the journal, it is listed with its damage, reported in one line.
+    QVERIFY(QDir().mkpath(m_journal->Folder()));
+    QFile file(m_journal->BatchPath(4));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const std::vector<TJournalBatch> batches = m_journal->Batches();
+    QCOMPARE(batches.size(), size_t(1));
+    QCOMPARE(batches[0].Id, 4);
+    QCOMPARE(TJournal::DamageReport(batches).count(u'\n'), 0);
+    QCOMPARE(TJournal::DamageReport(batches).isEmpty(), !damaged);
+}
+
+// At most 100 batches stay; the oldest go first.
+void TestJournal::oldestBatchesGo()
+{
+    for (int batch = 1; batch <= TJournal::MaxBatches + 3; ++batch) {
+        TJournalWriter writer(m_journal.get(), TJournalKind::Rename, 0, {}, {});
+        QVERIFY(writer.Begin({{Path("a"), Path("b")}}));
+        writer.End();
+    }
+    const std::vector<int> ids = m_journal->BatchIds();
+    QCOMPARE(static_cast<int>(ids.size()), TJournal::MaxBatches);
+    QCOMPARE(ids.front(), 4);
+    QCOMPARE(ids.back(), TJournal::MaxBatches + 3);
+}
+
+void TestJournal::unwritableJournalRefusesBeforeAnyMove_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("refused") << false;
+    QTest::newRow("the user goes on without it") << true;
+}
+
+// A folder that cannot be made (a file stands in its way, as a read-only home would refuse
+// it): the question comes before any move, and declining it moves nothing.
+void TestJournal::unwritableJournalRefusesBeforeAnyMove()
+{
+    QFETCH(bool, goOn);
+    const QStringList items = MakeFiles({"a.jpg", "state"});
+    const TJournal blocked(Path(QStringLiteral("state/tarvolin")));
+    QStringList asked;
+    TJournalWriter writer(&blocked, TJournalKind::Rename, 0, {}, {}, [&](const QString& reason) {
+        asked << reason;
+        // Nothing has moved when the question comes.
+        return QFile::exists(items[0]) && goOn;
+    });
+    const std::optional<TBatchResult> result = RunJournaledBatch(Plan({items[0]}), writer);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(!asked[0].isEmpty());
+    QCOMPARE(writer.Refusal(), asked[0]);
+    QCOMPARE(result.has_value(), goOn);
+    QCOMPARE(QFile::exists(items[0]), !goOn);
+    QCOMPARE(VariableCounterAfter(), goOn ? QStringLiteral("2") : QStringLiteral("1"));
+}
+
+// An item moved away and another put at its new name: the other stays, the rest go back.
+void TestJournal::undoMovesOnlyTheRenamedItem()
+{
+    const QStringList items = MakeFiles({"a.jpg", "b.jpg", "c.jpg"});
+    TJournalWriter writer(m_journal.get(), TJournalKind::Rename, 0, {}, QStringLiteral("numbered"));
+    QVERIFY(RunJournaledBatch(Plan(items), writer));
+    QVERIFY(QFile::rename(Path("f_2.jpg"), Path("moved away.jpg")));
+    MakeFiles({"f_2.jpg"});
+
+    const TJournalUndoResult undone = UndoJournalBatch(m_journal.get(), *m_journal->Batch(writer.BatchId()));
+    QVERIFY(!undone.Refused);
+    QCOMPARE(undone.Moves.Items.size(), size_t(3));
+    QCOMPARE(undone.Moves.Items[1].Source, Path("f_2.jpg"));
+    QVERIFY(!undone.Moves.Items[1].Moved);
+    QCOMPARE(undone.Moves.Items[1].Reason, QStringLiteral("別の項目に置き換えられています"));
+    QCOMPARE(ReadFile("a.jpg"), QByteArray("a.jpg"));
+    QCOMPARE(ReadFile("c.jpg"), QByteArray("c.jpg"));
+    QCOMPARE(ReadFile("f_2.jpg"), QByteArray("f_2.jpg"));
+    QVERIFY(!QFile::exists(Path("b.jpg")));
+
+    // The undo is a batch of its own, and the batch it reversed reads as undone.
+    const std::vector<TJournalBatch> batches = m_journal->Batches();
+    QCOMPARE(batches.size(), size_t(2));
+    QCOMPARE(batches[0].Kind, TJournalKind::Undo);
+    QCOMPARE(batches[0].Reverses, writer.BatchId());
+    QCOMPARE(batches[0].MovedCount(), 2);
+    QVERIFY(batches[1].Undone);
+}
+
+// The window's steps: undo leaves an item that another replaced, redo one that another replaced
+// at the old name; both record themselves.
+void TestJournal::stepUndoAndRedoCheckTheItem()
+{
+    const QStringList items = MakeFiles({"a.jpg", "b.jpg"});
+    const TBatchPlan plan = Plan(items);
+    TJournalWriter writer(m_journal.get(), TJournalKind::Rename, 0, {}, plan.PatternName);
+    const std::optional<TBatchResult> result = RunJournaledBatch(plan, writer);
+    QVERIFY(result);
+    TDropStep step = BatchDropStep(plan, *result, writer.Identities(), writer.BatchId());
+    QCOMPARE(step.JournalId, 1);
+
+    // Moved away, not removed: a removed file's inode may be given to the next new file.
+    QVERIFY(QFile::rename(Path("f_1.jpg"), Path("away 1.jpg")));
+    MakeFiles({"f_1.jpg"});
+    const TStepJournal journal {m_journal.get(), {}, {}};
+    TStepOutcome undone = UndoDropStep(step, journal);
+    QCOMPARE(undone.Moves.Items.size(), size_t(2));
+    QVERIFY(undone.Moves.Items[0].Moved);
+    QVERIFY(!undone.Moves.Items[1].Moved);
+    QCOMPARE(undone.Moves.Items[1].Reason, ReplacedItemReason());
+    QCOMPARE(ReadFile("b.jpg"), QByteArray("b.jpg"));
+    QCOMPARE(ReadFile("f_1.jpg"), QByteArray("f_1.jpg"));
+
+    QVERIFY(QFile::rename(Path("b.jpg"), Path("away b.jpg")));
+    MakeFiles({"b.jpg"});
+    const TStepOutcome redone = RedoDropStep(step, journal);
+    QCOMPARE(redone.Moves.Items.size(), size_t(1));
+    QVERIFY(!redone.Moves.Items[0].Moved);
+    QCOMPARE(redone.Moves.Items[0].Reason, ReplacedItemReason());
+    QCOMPARE(ReadFile("b.jpg"), QByteArray("b.jpg"));
+
+    const std::vector<TJournalBatch> batches = m_journal->Batches();
+    QCOMPARE(batches.size(), size_t(3));
+    QCOMPARE(batches[0].Kind, TJournalKind::Redo);
+    QCOMPARE(batches[1].Kind, TJournalKind::Undo);
+    QCOMPARE(batches[1].Reverses, 1);
+}
+
+// A batch whose process died: a move not recorded, a line cut in the middle, an item that took
+// a numbered name. Recovery finds each by its identity, records it and ends the batch.
+void TestJournal::recoveryFindsWhatTheRecordMissed()
+{
+    const QStringList items = MakeFiles({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    {
+        TJournalWriter writer(m_journal.get(), TJournalKind::Rename, 0, {}, QStringLiteral("numbered"));
+        QVERIFY(writer.Begin({{items[0], Path("f_1.jpg")},
+                              {items[1], Path("f_2.jpg")},
+                              {items[2], Path("f_3.jpg")},
+                              {items[3], Path("f_4.jpg")}}));
+        QVERIFY(QFile::rename(items[0], Path("f_1.jpg")));
+        writer.Moved(0, items[0], Path("f_1.jpg"));
+        QVERIFY(QFile::rename(items[1], Path("f_2.jpg")));
+        QVERIFY(QFile::rename(items[2], Path("f_3 (1).jpg")));
+        // Dropped without its end, as a killed process leaves it.
+    }
+    QFile file(m_journal->BatchPath(1));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("M\t1\t/cut");
+    file.close();
+    // A batch that runs still holds its file: recovery leaves it alone.
+    TJournalWriter running(m_journal.get(), TJournalKind::Rename, 0, {}, {});
+    QVERIFY(running.Begin({{Path("x"), Path("y")}}));
+
+    const std::vector<TRecoveredBatch> recovered = RecoverUnfinishedBatches(*m_journal);
+    QCOMPARE(recovered.size(), size_t(1));
+    QCOMPARE(recovered[0].Batch.MovedCount(), 3);
+    QCOMPARE(recovered[0].Lost, 0);
+    const TJournalBatch reread = *m_journal->Batch(1);
+    QVERIFY2(reread.Damage.isEmpty(), qPrintable(reread.Damage));
+    QVERIFY(reread.Ended);
+    QCOMPARE(reread.Items[1].Where(), Path("f_2.jpg"));
+    QCOMPARE(reread.Items[2].Where(), Path("f_3 (1).jpg"));
+    QCOMPARE(reread.Items[3].Where(), items[3]);
+    QVERIFY(!m_journal->Batch(2)->Ended);
+    QVERIFY(RecoverUnfinishedBatches(*m_journal).empty());
+
+    const TJournalUndoResult undone = UndoJournalBatch(m_journal.get(), reread);
+    QCOMPARE(undone.Moves.Items.size(), size_t(3));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        QCOMPARE(ReadFile(QString::fromLatin1(name)), QByteArray(name));
+}
+
+// Where the file system refuses the no-replace flag a move links the new name, then unlinks the
+// old. A process killed between the two leaves the item under both names; recovery removes the
+// one the record does not name, once both are the same item, and undo restores every item.
+void TestJournal::killBetweenLinkAndUnlinkLeavesOneName()
+{
+    constexpr int FileCount = 300;
+    QStringList names;
+    for (int i = 0; i < FileCount; ++i)
+        names << QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QChar(u'0'));
+    const QStringList items = MakeFiles(names);
+    const TBatchPlan plan = Plan(items);
+    for (int round = 0; round < 4; ++round) {
+        static int killAt = 0;
+        killAt = QRandomGenerator::global()->bounded(1, FileCount);
+        const pid_t child = fork();
+        if (child == 0) {
+            SafeRename::SetFlagRefusedForTesting(true);
+            SafeRename::SetBetweenLinkAndUnlinkForTesting([] {
+                if (--killAt == 0)
+                    raise(SIGKILL);
+            });
+            TJournalWriter writer(m_journal.get(), TJournalKind::Rename, 0, {}, plan.PatternName);
+            RunJournaledBatch(plan, writer);
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+
+        // One item stands under two names.
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), FileCount + 1);
+        const std::vector<TRecoveredBatch> recovered = RecoverUnfinishedBatches(*m_journal);
+        QCOMPARE(recovered.size(), size_t(1));
+        QCOMPARE(recovered[0].ExtraNamesRemoved, 1);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), FileCount);
+
+        const TJournalUndoResult undone = UndoJournalBatch(m_journal.get(), recovered[0].Batch);
+        QVERIFY(std::all_of(undone.Moves.Items.begin(), undone.Moves.Items.end(),
+                            [](const TBatchOutcome& item) { return item.Moved; }));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name), names);
+    }
+    for (const QString& name : names)
+        QCOMPARE(ReadFile(name), name.toUtf8());
+}
+
+QTEST_GUILESS_MAIN(TestJournal)
+#include "tst_journal.moc"
