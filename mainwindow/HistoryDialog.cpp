@@ -152,7 +152,7 @@ void THistoryDialog::UndoSelected()
     Reload();
     if (result.Refused)
         return;
-    const QString report = GetStepReportText(result.Moves, {});
+    const QString report = GetStepReportText(TStepOutcome {false, {}, result.Moves, {}});
     if (!report.isEmpty())
         ShowInformation(this, report);
 }

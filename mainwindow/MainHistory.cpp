@@ -40,7 +40,7 @@ void TFormMain::RecoverJournal()
         const TJournalUndoResult result = UndoJournalBatch(
             &Journal, recovered.Batch, progress ? progress->Callback() : TBatchProgress(), JournalRefusedQuestion());
         progress.reset();
-        const QString report = GetStepReportText(result.Moves, {});
+        const QString report = GetStepReportText(TStepOutcome {false, {}, result.Moves, {}});
         if (!result.Refused && !report.isEmpty())
             ShowInformation(this, report);
     }
