@@ -2,13 +2,13 @@
 
 #include "Clock.h"
 #include "ExeVersion.h"
-#include "SafeRename.h"
 #include "StoreErrors.h"
 #include "SystemPath.h"
 #include "TabFields.h"
 #include "UnitData.h"
 #include "ValueText.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #ifdef _WIN32
@@ -175,7 +175,9 @@ QString OptionAlsoAnItem(const QStringList& arguments, const QSet<QString>& comm
     if (arguments.contains(QStringLiteral("--")))
         return {};
     for (const QString& argument : arguments) {
-        if (IsOption(argument, commandFlags) && SafeRename::IsExistingItem(argument))
+        // A link counts whether or not its target exists: a glob brings it in either way.
+        const QFileInfo item(argument);
+        if (IsOption(argument, commandFlags) && (item.exists() || item.isSymLink()))
             return QStringLiteral("%1 is both an option and the item ./%1 in the working folder; nothing done: "
                                   "write -- before the paths to take it as a path")
                 .arg(argument);

@@ -367,6 +367,11 @@ void TestCliRename::optionThatIsAlsoAFile_data()
                                        << QStringLiteral("--at=2024-01-02")
             + refused.arg(QStringLiteral("--at=2024-01-02"))
                                        << QStringList {"--at=2024-01-02", "a.jpg"};
+#ifndef Q_OS_WIN // a Windows user may make no symbolic link without a privilege
+    QTest::newRow("--yes, a link to nothing")
+        << QStringList {"link:--yes", "a.jpg"} << QStringList {"--yes", "a.jpg"} << 2
+        << QStringLiteral("--yes") + refused.arg(QStringLiteral("--yes")) << QStringList {"a.jpg"};
+#endif
     QTest::newRow("-- before the glob: the option and the file each as written")
         << QStringList {"--yes", "a.jpg"} << QStringList {"--yes", "--", "--yes", "a.jpg"} << 0 << QString()
         << QStringList {"photo_7", "photo_8.jpg"};
@@ -381,8 +386,12 @@ void TestCliRename::optionThatIsAlsoAFile()
     QFETCH(QString, err);
     QFETCH(QStringList, after);
     QVERIFY(QDir().mkpath(Path(QStringLiteral("work"))));
-    for (const QString& file : files)
-        MakeFile(QStringLiteral("work/") + file);
+    for (const QString& file : files) {
+        if (file.startsWith(u"link:"))
+            QVERIFY(QFile::link(Path(QStringLiteral("gone")), Path(QStringLiteral("work/") + file.mid(5))));
+        else
+            MakeFile(QStringLiteral("work/") + file);
+    }
 
     QVERIFY(QDir::setCurrent(Path(QStringLiteral("work"))));
     const TRun run = RunCli(QStringList {QStringLiteral("rename"), m_project, QStringLiteral("photo")} + arguments);
