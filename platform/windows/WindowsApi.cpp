@@ -8,6 +8,8 @@ namespace WindowsApi {
 QString ErrorText(unsigned long error)
 {
     wchar_t* buffer = nullptr;
+    // Language 0: the system picks its text in the user's language where that language is
+    // installed (the thread's, then the user's, then the system's), and English last.
     const DWORD length
         = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                          nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
