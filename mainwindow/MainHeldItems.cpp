@@ -3,6 +3,7 @@
 // rename with the selected pattern. One of TFormMain's files (with UnitMain.cpp, MainDrop.cpp...).
 #include "BatchTexts.h"
 #include "ClipboardItems.h"
+#include "ErrorReport.h"
 #include "FileDialogs.h"
 #include "ItemList.h"
 #include "PathPieces.h"
@@ -12,10 +13,16 @@
 #include "UnitData.h"
 #include "UnitMain.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTimer>
+
+namespace {
+constexpr int HandedItemsRetryMs = 250;
+} // namespace
 
 void TFormMain::HoldItems(const QStringList& items)
 {
@@ -56,6 +63,13 @@ void TFormMain::SetStatusNote(const QString& text)
 
 void TFormMain::TakeHandedItems(const QStringList& items)
 {
+    // A confirmation still composes its names from the item it shows: the new items wait
+    // until the window's boxes are closed.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(HandedItemsRetryMs, this,
+                           [this, items] { RunReportingErrors([&] { TakeHandedItems(items); }); });
+        return;
+    }
     HoldItems(items);
     if (isMinimized())
         showNormal();
@@ -89,7 +103,8 @@ void TFormMain::RenameHeldExecute()
     if (FHeldItems.isEmpty() || ControlListPatterns->SelectedIndex() == -1)
         return;
     // The held names are gone once renamed: the window holds nothing afterwards.
-    if (RenameWithSelectedPattern(FHeldItems))
+    const QStringList items = FHeldItems;
+    if (RenameWithSelectedPattern(items) && FHeldItems == items)
         ClearHeldItems();
 }
 

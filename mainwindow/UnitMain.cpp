@@ -113,8 +113,9 @@ TFormMain::TFormMain(QWidget* parent)
     FHeldLabel->setObjectName(QStringLiteral("HeldItemsLabel"));
     FNoteLabel = new QLabel(statusBar());
     FNoteLabel->setObjectName(QStringLiteral("StatusNoteLabel"));
-    // The count of held items stays in sight; a control's tip under the pointer hides the note.
-    statusBar()->addWidget(FNoteLabel, 1);
+    // The note and the count of held items stay in sight at the right, beside the tips that a
+    // control under the pointer shows at the left.
+    statusBar()->addPermanentWidget(FNoteLabel);
     statusBar()->addPermanentWidget(FHeldLabel);
 
     if (auto* dispatcher = QAbstractEventDispatcher::instance())

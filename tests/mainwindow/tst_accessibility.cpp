@@ -64,6 +64,7 @@ private Q_SLOTS:
     void cleanup();
 
     void menusHaveAccessKeys();
+    void tabFollowsTheLayout();
     void everyWindowNamesItsControls_data();
     void everyWindowNamesItsControls();
 
@@ -113,6 +114,18 @@ void TestAccessibility::menusHaveAccessKeys()
                 QVERIFY2(entry->text().contains(u'&'), qPrintable(entry->text()));
         }
     }
+}
+
+// Tab goes from the pattern list (left) to the variable list (right) and back round.
+void TestAccessibility::tabFollowsTheLayout()
+{
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->ControlListPatterns->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_form->ControlListVariable);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_form->ControlListPatterns);
 }
 
 void TestAccessibility::everyWindowNamesItsControls_data()

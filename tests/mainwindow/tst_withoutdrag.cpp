@@ -12,7 +12,9 @@
 #include "UnitData.h"
 #include "UnitMain.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -58,6 +60,7 @@ private Q_SLOTS:
     void startArguments();
     void heldItemsShowInSamplesAndStatus();
     void dragReplacesHeldItems();
+    void handedItemsWaitForOpenBoxes();
     void renameHeldItems_data();
     void renameHeldItems();
     void pasteWithoutItems();
@@ -271,6 +274,27 @@ void TestWithoutDrag::dragReplacesHeldItems()
     QCOMPARE(m_form->HeldItemsStatus(), QString());
     QCOMPARE(m_db->SourceFileName, dragged.first());
     QCOMPARE(m_form->PatternSampleForDrawing(1), QStringLiteral("A.jpg"));
+}
+
+// Items handed over by a later start take the place of the held ones, but not while a box of
+// the window still composes its names from the item it shows.
+void TestWithoutDrag::handedItemsWaitForOpenBoxes()
+{
+    MakeWindow();
+    const QStringList held = MakeFiles({"a.jpg"});
+    const QStringList handed = MakeFiles({"c.jpg", "d.jpg"});
+    m_form->TakeHandedItems(held);
+    QCOMPARE(m_form->HeldItems(), held);
+
+    QDialog box(m_form.get());
+    box.setModal(true);
+    box.show();
+    QVERIFY(QApplication::activeModalWidget() == &box);
+    m_form->TakeHandedItems(handed);
+    QCOMPARE(m_form->HeldItems(), held);
+    box.close();
+    QTRY_COMPARE(m_form->HeldItems(), handed);
+    QCOMPARE(m_form->HeldItemsStatus(), QStringLiteral("2 件の項目を選択中"));
 }
 
 void TestWithoutDrag::renameHeldItems_data()

@@ -59,6 +59,12 @@ class TestRecentList : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("on Windows the system's file dialog keeps the recent documents");
+#endif
+    }
     void init() { m_dir = std::make_unique<QTemporaryDir>(); }
 
     // A missing list (and its folder) is made, and reads back as the projects' list.
