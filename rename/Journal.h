@@ -123,7 +123,8 @@ public:
     // False when the journal cannot be written and the call-out did not choose to go on: then
     // nothing may move. Refusal() tells why.
     bool Begin(const std::vector<TPlannedMove>& moves);
-    // A move of item index (in the order given to Begin) is done.
+    // A move of item index (in the order given to Begin) is done. The lines go to the file in
+    // pieces, at least every 50 ms; recovery finds an item whose line a kill lost by its identity.
     void Moved(int index, const QString& from, const QString& to);
     // The batch ended: every move it made is recorded.
     void End();
