@@ -233,6 +233,26 @@ QString TJournal::DamageReport(const std::vector<TJournalBatch>& batches)
     return lines.join(u'\n');
 }
 
+void TJournal::CutDamage(const std::vector<TJournalBatch>& batches) const
+{
+    for (const TJournalBatch& batch : batches) {
+        if (batch.Damage.isEmpty())
+            continue;
+        TAppendFile file;
+        bool busy = false;
+        if (!file.OpenToAppend(BatchPath(batch.Id), busy).isEmpty())
+            continue;
+        // Without its batch line the file says nothing a reader could use.
+        if (batch.SoundBytes <= FirstLine.size()) {
+            file.Close();
+            QFile::remove(BatchPath(batch.Id));
+            continue;
+        }
+        file.TruncateTo(batch.SoundBytes);
+        file.Sync();
+    }
+}
+
 QString TJournal::Clear() const
 {
     for (const int id : BatchIds()) {

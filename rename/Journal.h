@@ -94,6 +94,10 @@ public:
     std::optional<TJournalBatch> Batch(int id) const;
     // One line for every damaged batch file; empty when all were sound.
     static QString DamageReport(const std::vector<TJournalBatch>& batches);
+    // Cuts each damaged batch file after its last sound line, once its damage was reported, so
+    // that it is reported once; a file with no sound batch line goes. Files of batches still
+    // running are left alone.
+    void CutDamage(const std::vector<TJournalBatch>& batches) const;
     // Removes every batch; the reason it failed, or empty.
     QString Clear() const;
 
