@@ -1,9 +1,12 @@
-// Renaming 10,000 files in one folder: tarvolin-cli against a bare loop of the same
-// no-replace renames (the floor on this machine), against that loop after one stat per new
-// name (the floor of a tool that looks first) and against the perl rename tool; and the batch
-// engine alone, in process, as a drop of 10,000 files on the window runs it.
+// Renaming 10,000 files in one folder: tarvolin-cli, with and without its journal, against a
+// bare loop of the same no-replace renames (the floor on this machine), against that loop
+// after one stat per new name (the floor of a tool that looks first) and against the perl
+// rename tool; and the batch engine alone, in process, as a drop of 10,000 files on the window
+// runs it, with and without the journal.
 #include "BatchRename.h"
+#include "Journal.h"
 #include "UnitData.h"
+#include "support/PhotoProject.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,16 +55,6 @@ struct TFolder
     std::vector<std::string> OldPaths;
     std::vector<std::string> NewPaths;
 };
-
-// Pattern 1, "photo", is "photo_" followed by a counter that starts at 1.
-void AddPhotoPattern(TDataBase& store)
-{
-    QSqlQuery query(store.Connection());
-    query.exec(QStringLiteral("INSERT INTO VariablesTable (vId, Name, Type, Data) VALUES (1, 'n', 5, '1')"));
-    query.exec(QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (1, 'photo')"));
-    query.exec(QStringLiteral("INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES "
-                              "(1, 1, 2, 'photo_', 0), (1, 2, 3, NULL, 1)"));
-}
 
 // The project holds the photo pattern alone.
 std::string WriteProject(const QString& path)
@@ -151,31 +144,61 @@ void BM_StatThenRenameat2Loop(benchmark::State& state)
     });
 }
 
-void BM_TarvolinCliRename(benchmark::State& state)
+// The command as users run it, its journal in a folder of its own; with --no-journal the same
+// run without the journal, for the journal's cost.
+void TarvolinCliRename(benchmark::State& state, bool journal)
 {
     QTemporaryDir projectDir;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(projectDir.filePath(QStringLiteral("state"))));
     const std::string project = WriteProject(projectDir.filePath(QStringLiteral("bench.tvx")));
     RenameFreshFolders(state, [&](const TFolder& folder) {
         std::vector<std::string> arguments {TARVOLIN_CLI_PATH, "rename", project, "photo"};
         arguments.insert(arguments.end(), folder.OldPaths.begin(), folder.OldPaths.end());
         arguments.push_back("--yes");
+        if (!journal)
+            arguments.push_back("--no-journal");
         return Run(arguments);
     });
 }
 
-// The plan and the run without the command around them: no process, no arguments, no output.
-void BM_BatchEngineInProcess(benchmark::State& state)
+void BM_TarvolinCliRename(benchmark::State& state)
 {
-    RenameFreshFolders(state, [](const TFolder& folder) {
+    TarvolinCliRename(state, true);
+}
+
+void BM_TarvolinCliRenameNoJournal(benchmark::State& state)
+{
+    TarvolinCliRename(state, false);
+}
+
+// The plan and the run without the command around them: no process, no arguments, no output;
+// with the journal as a drop on the window writes it, and without.
+void BatchEngineInProcess(benchmark::State& state, bool journal)
+{
+    QTemporaryDir stateDir;
+    const TJournal folder(stateDir.filePath(QStringLiteral("tarvolin")));
+    RenameFreshFolders(state, [&](const TFolder& items) {
         TDataBase store(QStringLiteral("bench-batch"));
         AddPhotoPattern(store);
         QStringList sources;
-        for (const std::string& path : folder.OldPaths)
+        for (const std::string& path : items.OldPaths)
             sources << QFile::decodeName(QByteArray::fromStdString(path));
-        const TBatchResult result = RunBatch(PlanBatch(1, sources));
-        return std::all_of(result.Items.begin(), result.Items.end(),
-                           [](const TBatchOutcome& item) { return item.Moved; });
+        TJournalWriter writer(journal ? &folder : nullptr, TJournalKind::Rename, 0, {}, QStringLiteral("photo"));
+        const std::optional<TBatchResult> result = RunJournaledBatch(PlanBatch(1, sources), writer);
+        return result && std::all_of(result->Items.begin(), result->Items.end(), [](const TBatchOutcome& item) {
+                   return item.Moved;
+               });
     });
+}
+
+void BM_BatchEngineInProcess(benchmark::State& state)
+{
+    BatchEngineInProcess(state, false);
+}
+
+void BM_BatchEngineJournaled(benchmark::State& state)
+{
+    BatchEngineInProcess(state, true);
 }
 
 void BM_PerlRename(benchmark::State& state)
@@ -196,5 +219,7 @@ void BM_PerlRename(benchmark::State& state)
 BENCHMARK(BM_PlainRenameat2Loop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_StatThenRenameat2Loop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_TarvolinCliRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_TarvolinCliRenameNoJournal)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_BatchEngineInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BatchEngineJournaled)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PerlRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -9,10 +9,12 @@ const QString NoJournalFlag = QStringLiteral("--no-journal");
 
 void RecoverJournal(const TJournal& journal)
 {
-    // Read before recovery: recovery cuts a damaged last line off.
-    const QString damage = TJournal::DamageReport(journal.Batches());
+    // Reported, then cut off, so that the next run does not report it again.
+    const std::vector<TJournalBatch> batches = journal.Batches();
+    const QString damage = TJournal::DamageReport(batches);
     if (!damage.isEmpty())
         PrintError(damage);
+    journal.CutDamage(batches);
     for (const TRecoveredBatch& recovered : RecoverUnfinishedBatches(journal)) {
         QString text = QStringLiteral("batch %1 was interrupted: %2 of %3 item(s) had been renamed; "
                                       "tarvolin-cli undo --batch %1 gives them their old names back")

@@ -28,11 +28,14 @@ std::unique_ptr<TBatchProgressDialog> TFormMain::ProgressFor(int total)
 
 void TFormMain::RecoverJournal()
 {
-    const QString damage = TJournal::DamageReport(Journal.Batches());
+    // Reported, then cut off, so that the next start does not report it again.
+    const std::vector<TJournalBatch> batches = Journal.Batches();
+    const QString damage = TJournal::DamageReport(batches);
     if (!damage.isEmpty())
         ShowInformation(this,
                         QStringLiteral("名前の変更の履歴の一部が壊れています。壊れた箇所の前まで読み込みました。\n%1")
                             .arg(SystemPath::ForDisplay(damage)));
+    Journal.CutDamage(batches);
     for (const TRecoveredBatch& recovered : RecoverUnfinishedBatches(Journal)) {
         if (!AskPutBackInterrupted(this, recovered.Batch))
             continue;

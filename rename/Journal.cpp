@@ -6,6 +6,7 @@
 #include "TabFields.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
@@ -99,6 +100,16 @@ QString ReadLine(const QStringList& fields, TJournalBatch& batch, bool& headed)
         if (!indexRead || index < 0 || index >= static_cast<int>(batch.Items.size()))
             return QStringLiteral("a move names no item");
         batch.Items[static_cast<size_t>(index)].Moves.push_back({fields[2], fields[3]});
+        return {};
+    }
+    if (tag == u"D" && fields.size() == 2 && batch.Ready && !batch.Ended) {
+        bool indexRead = false;
+        const int index = fields[1].toInt(&indexRead);
+        if (!indexRead || index < 0 || index >= static_cast<int>(batch.Items.size()))
+            return QStringLiteral("a move names no item");
+        // The move as planned: from the old path to the new.
+        TJournalItem& item = batch.Items[static_cast<size_t>(index)];
+        item.Moves.push_back({item.OldPath, item.NewPath});
         return {};
     }
     if (tag == u"E" && fields.size() == 1 && !batch.Ended) {
@@ -222,6 +233,26 @@ QString TJournal::DamageReport(const std::vector<TJournalBatch>& batches)
     return lines.join(u'\n');
 }
 
+void TJournal::CutDamage(const std::vector<TJournalBatch>& batches) const
+{
+    for (const TJournalBatch& batch : batches) {
+        if (batch.Damage.isEmpty())
+            continue;
+        TAppendFile file;
+        bool busy = false;
+        if (!file.OpenToAppend(BatchPath(batch.Id), busy).isEmpty())
+            continue;
+        // Without its batch line the file says nothing a reader could use.
+        if (batch.SoundBytes <= FirstLine.size()) {
+            file.Close();
+            QFile::remove(BatchPath(batch.Id));
+            continue;
+        }
+        file.TruncateTo(batch.SoundBytes);
+        file.Sync();
+    }
+}
+
 QString TJournal::Clear() const
 {
     for (const int id : BatchIds()) {
@@ -236,12 +267,38 @@ struct TJournalWriter::TFile
     TAppendFile File;
     // The first failure after Begin; later lines are not tried.
     QString Failure;
+    // Move lines not written yet, and when lines were last written.
+    QByteArray Pending;
+    QElapsedTimer SinceWritten;
+    // Each item's planned move, for the short line of a move that went as planned.
+    std::vector<TPlannedMove> Planned;
 
     void Append(const QByteArray& bytes)
     {
         if (Failure.isEmpty())
             Failure = File.Append(bytes);
     }
+
+    // Moves are written in pieces of some lines, at least every few hundredths of a second: a
+    // write per move would cost the batch a good part of its time. A move whose line a kill
+    // loses is found again by the item's identity.
+    void AddMove(const QByteArray& line)
+    {
+        Pending += line;
+        if (Pending.size() >= MovesWrittenAtBytes || SinceWritten.hasExpired(MovesWrittenAfterMs))
+            WritePending();
+    }
+
+    void WritePending()
+    {
+        if (!Pending.isEmpty())
+            Append(Pending);
+        Pending.clear();
+        SinceWritten.start();
+    }
+
+    static constexpr qsizetype MovesWrittenAtBytes = 16 * 1024;
+    static constexpr qint64 MovesWrittenAfterMs = 50;
 };
 
 TJournalWriter::TJournalWriter(const TJournal* journal, TJournalKind kind, int reverses, QString project,
@@ -318,6 +375,8 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
         return path + QStringLiteral(": ") + failure;
     }
     FBatchId = id;
+    FFile->Planned = moves;
+    FFile->SinceWritten.start();
     return {};
 }
 
@@ -342,15 +401,19 @@ void TJournalWriter::Moved(int index, const QString& from, const QString& to)
 {
     if (!FFile)
         return;
-    // Written at once, not synced: a killed process leaves the line, and after a power loss
-    // the item is found by its identity.
-    FFile->Append("M\t" + QByteArray::number(index) + '\t' + PathField(from) + '\t' + PathField(to) + '\n');
+    // Nearly every move goes where the batch planned: its line names the item alone.
+    const TPlannedMove& planned = FFile->Planned[static_cast<size_t>(index)];
+    if (from == planned.OldPath && to == planned.NewPath)
+        FFile->AddMove("D\t" + QByteArray::number(index) + '\n');
+    else
+        FFile->AddMove("M\t" + QByteArray::number(index) + '\t' + PathField(from) + '\t' + PathField(to) + '\n');
 }
 
 void TJournalWriter::End()
 {
     if (!FFile)
         return;
+    FFile->WritePending();
     FFile->Append("E\n");
     FFile->File.Sync();
     FFile.reset();

@@ -94,6 +94,10 @@ public:
     std::optional<TJournalBatch> Batch(int id) const;
     // One line for every damaged batch file; empty when all were sound.
     static QString DamageReport(const std::vector<TJournalBatch>& batches);
+    // Cuts each damaged batch file after its last sound line, once its damage was reported, so
+    // that it is reported once; a file with no sound batch line goes. Files of batches still
+    // running are left alone.
+    void CutDamage(const std::vector<TJournalBatch>& batches) const;
     // Removes every batch; the reason it failed, or empty.
     QString Clear() const;
 
@@ -123,7 +127,8 @@ public:
     // False when the journal cannot be written and the call-out did not choose to go on: then
     // nothing may move. Refusal() tells why.
     bool Begin(const std::vector<TPlannedMove>& moves);
-    // A move of item index (in the order given to Begin) is done.
+    // A move of item index (in the order given to Begin) is done. The lines go to the file in
+    // pieces, at least every 50 ms; recovery finds an item whose line a kill lost by its identity.
     void Moved(int index, const QString& from, const QString& to);
     // The batch ended: every move it made is recorded.
     void End();

@@ -86,6 +86,10 @@ namespace StateFolder {
 
 QString Path()
 {
+    // The tests give each suite a folder of its own through the variable the Linux build reads.
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!state.isEmpty() && QDir::isAbsolutePath(state))
+        return QDir::toNativeSeparators(QDir::cleanPath(state) + QStringLiteral("/Tarvolin"));
     // GenericDataLocation is %LOCALAPPDATA% on Windows.
     return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                                     + QStringLiteral("/Tarvolin"));

@@ -42,7 +42,7 @@ _tarvolin_cli()
     local cur=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W 'list preview rename undo --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'list preview rename undo history --help --version' -- "$cur")
         return
     fi
 
@@ -50,8 +50,9 @@ _tarvolin_cli()
     case $command in
     list) options='--help --version' ;;
     preview) options='--at --help --version' ;;
-    rename) options='--yes --dry-run --save --at --help --version' ;;
-    undo) options='--yes --dry-run --help --version' ;;
+    rename) options='--yes --dry-run --save --at --no-journal --help --version' ;;
+    undo) options='--yes --dry-run --batch --no-journal --help --version' ;;
+    history) options='--help --version' ;;
     *) return ;;
     esac
 
@@ -87,7 +88,7 @@ _tarvolin_cli()
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         ;;
-    undo:* | list:[1-9]*) ;;
+    undo:* | list:[1-9]* | history:*) ;;
     *:0)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -d -- "$cur"; compgen -f -X '!*.[tT][vV][xX]' -- "$cur")

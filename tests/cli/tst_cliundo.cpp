@@ -357,7 +357,11 @@ void TestCliUndo::refusals_data()
         << QList<QByteArray> {"undo", "rename.log"} << QByteArray("there is no terminal to confirm on");
     QTest::newRow("unreadable log") << QList<QByteArray> {"undo", "missing.log", "--yes"}
                                     << QByteArray("missing.log: ");
-    QTest::newRow("no log") << QList<QByteArray> {"undo", "--yes"} << QByteArray("undo takes one log");
+    // Without a log undo takes the journal's newest batch (tst_clijournal); not both.
+    QTest::newRow("a log and a batch") << QList<QByteArray> {"undo", "rename.log", "--batch", "1", "--yes"}
+                                       << QByteArray("undo takes one log");
+    QTest::newRow("a batch that is no number")
+        << QList<QByteArray> {"undo", "--batch", "x", "--yes"} << QByteArray("--batch: x is no batch's ID");
     QTest::newRow("empty log name") << QList<QByteArray> {"undo", "", "--yes"} << QByteArray("undo takes one log");
     QTest::newRow("two logs") << QList<QByteArray> {"undo", "rename.log", "rename.log"}
                               << QByteArray("undo takes one log");

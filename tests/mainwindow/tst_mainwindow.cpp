@@ -78,6 +78,7 @@ private Q_SLOTS:
     void undoAndRedoOfDrops();
     void undoLeavesItemsItCannotMoveBack();
     void undoLeavesAnItemPutInThePlace();
+    void longUndoShowsProgressAndStops();
     void historyWindowByPointerAndKeys();
     void interruptedBatchIsOfferedBack_data();
     void interruptedBatchIsOfferedBack();
@@ -936,6 +937,49 @@ void TestMainWindow::undoLeavesAnItemPutInThePlace()
     QCOMPARE(MessageBoxSeam::Shown().size(), 1);
     QCOMPARE(MessageBoxSeam::Shown().at(0).Text,
              QStringLiteral("1 件の名前を変更できませんでした。\n「B07.jpg」： 別の項目に置き換えられています"));
+}
+
+// Undoing a long drop shows the drop's progress, and Cancel stops it between two items: the items
+// not reached keep their new names, and a redo takes back only those that went back.
+void TestMainWindow::longUndoShowsProgressAndStops()
+{
+    MakeStoreAndWindow();
+    QStringList names;
+    for (int i = 1; i <= 250; ++i)
+        names << QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+    const QStringList items = MakeFiles(names);
+    BatchConfirmSeam::PushAnswer(true);
+    DragFiles(items, PatternCenter(1), true);
+    QCOMPARE(QDir(m_dir->path()).entryList({"B*.txt"}, QDir::Files).size(), 250);
+
+    int shownMaximum = 0;
+    QTimer user;
+    user.setInterval(0);
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto* progress = m_form->findChild<QProgressDialog*>();
+        if (progress && progress->isVisible()) {
+            shownMaximum = progress->maximum();
+            if (progress->value() >= 100) {
+                QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+                user.stop();
+            }
+        }
+    });
+    user.start();
+    m_form->UpdateActions();
+    m_form->ActionUndo->trigger();
+    user.stop();
+    QCOMPARE(shownMaximum, 250);
+    const int restored = static_cast<int>(QDir(m_dir->path()).entryList({"f*.txt"}, QDir::Files).size());
+    QVERIFY2(restored >= 100 && restored < 250, qPrintable(QString::number(restored)));
+    QCOMPARE(QDir(m_dir->path()).entryList({"B*.txt"}, QDir::Files).size(), 250 - restored);
+    // Last first: the last items went back, the first ones wait.
+    QCOMPARE(ReadFile(names.last()), names.last().toUtf8());
+    QCOMPARE(ReadFile("B07.txt"), QByteArray("f001.txt"));
+
+    m_form->UpdateActions();
+    m_form->ActionRedo->trigger();
+    QCOMPARE(QDir(m_dir->path()).entryList({"B*.txt"}, QDir::Files).size(), 250);
 }
 
 // The history window, opened from the Edit menu: the batches newest first, the items of the

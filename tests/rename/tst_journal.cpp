@@ -195,6 +195,18 @@ void TestJournal::damagedBatchIsReadUpToTheDamage()
     QCOMPARE(batches[0].Id, 4);
     QCOMPARE(TJournal::DamageReport(batches).count(u'\n'), 0);
     QCOMPARE(TJournal::DamageReport(batches).isEmpty(), !damaged);
+
+    // Reported once: the damage is cut off and what was sound stays.
+    m_journal->CutDamage(batches);
+    const std::vector<TJournalBatch> after = m_journal->Batches();
+    QVERIFY(TJournal::DamageReport(after).isEmpty());
+    if (items == 0 && damaged) {
+        QVERIFY(after.empty());
+    } else {
+        QCOMPARE(after.size(), size_t(1));
+        QCOMPARE(static_cast<int>(after[0].Items.size()), items);
+        QCOMPARE(after[0].MovedCount(), moved);
+    }
 }
 
 // At most 100 batches stay; the oldest go first.

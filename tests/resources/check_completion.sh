@@ -43,7 +43,7 @@ check()
     fi
 }
 
-check '--help --version list preview rename undo' ''
+check '--help --version history list preview rename undo' ''
 check 'rename' 're'
 check '--dry-run' rename '--d'
 check '--at --help --version' preview '--'
@@ -58,7 +58,8 @@ check 'notes.txt' rename photos.tvx '#1' 'n'
 check 'sub' preview -- photos.tvx 写真 's'
 check 'other.TVX photos.tvx sub' list ''
 check '' list photos.tvx ''
-check '--dry-run --help --version --yes' undo '--'
+check '--batch --dry-run --help --no-journal --version --yes' undo '--'
+check '' history ''
 check 'notes.txt other.TVX photos.tvx sub' undo ''
 check '' undo notes.txt ''
 check '' rename missing.tvx ''
