@@ -9,27 +9,34 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-const QString Example = QStringLiteral(TARVOLIN_EXAMPLES_DIR "/name-steps.tvx");
-
-} // namespace
-
 class TestCliNameSteps : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void listShowsStepsAndExtensionOption();
     void previewOfEveryPattern_data();
     void previewOfEveryPattern();
     void renameMovesToTheComposedName();
     void damagedStepsFailTheirPatternOnly();
+
+private:
+    QTemporaryDir m_dir;
+    // docs/examples/name-steps.tvx, copied out of the suite's resources.
+    QString m_example;
 };
+
+void TestCliNameSteps::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_example = m_dir.filePath(QStringLiteral("name-steps.tvx"));
+    QVERIFY(QFile::copy(QStringLiteral(":/name-steps.tvx"), m_example));
+}
 
 void TestCliNameSteps::listShowsStepsAndExtensionOption()
 {
-    const TRun run = RunCli({QStringLiteral("list"), Example});
+    const TRun run = RunCli({QStringLiteral("list"), m_example});
     QCOMPARE(run.Err, QString());
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(
@@ -84,7 +91,7 @@ void TestCliNameSteps::previewOfEveryPattern()
     QFETCH(QString, pattern);
     QFETCH(QString, path);
     QFETCH(QString, name);
-    const TRun run = RunCli({QStringLiteral("preview"), Example, pattern, path});
+    const TRun run = RunCli({QStringLiteral("preview"), m_example, pattern, path});
     QCOMPARE(run.Err, QString());
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(run.Out, name + u'\n');
@@ -96,8 +103,8 @@ void TestCliNameSteps::renameMovesToTheComposedName()
     QFile file(dir.filePath(QStringLiteral("ＩＭＧ＿００１２.JPG")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    const TRun run
-        = RunCli({QStringLiteral("rename"), Example, QStringLiteral("半角"), file.fileName(), QStringLiteral("--yes")});
+    const TRun run = RunCli(
+        {QStringLiteral("rename"), m_example, QStringLiteral("半角"), file.fileName(), QStringLiteral("--yes")});
     QCOMPARE(run.Err, QString());
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("IMG_0012.jpg")});

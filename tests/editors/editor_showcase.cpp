@@ -1,6 +1,7 @@
 // Shows one of the value dialogs over an empty main window, or the pattern editor, and
 // saves a picture of it, for the screenshots in docs/ (scripts/editor-screenshots.sh).
-// Usage: tarvolin_editor_showcase part-date|part-text|variable-new|variable-text|variable-date|pattern output.png
+// Usage: tarvolin_editor_showcase part-date|part-text|variable-new|variable-text|variable-date|pattern|name-steps
+//        output.png
 #include "ErrorReport.h"
 #include "ItemList.h"
 #include "PatternCommands.h"
@@ -8,12 +9,14 @@
 #include "SqlExec.h"
 #include "Translation.h"
 #include "UnitData.h"
+#include "UnitNameSteps.h"
 #include "UnitPartialEdit.h"
 #include "UnitPatternEdit.h"
 #include "UnitVariableEdit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QSqlQuery>
@@ -68,6 +71,28 @@ void ShowPatternEditor(const QString& output)
     });
 }
 
+// The steps of a source-name part: full-width letters made half-width, then a date put in
+// shape by a regular expression, shown with the expression's step selected.
+void ShowNameSteps(QWidget* owner, const QString& output)
+{
+    TNameStep halfWidth;
+    halfWidth.Kind = TNameStep::TKind::Characters;
+    halfWidth.Characters = TNameStep::TCharacters::HalfWidthAscii;
+    TNameStep date;
+    date.Regex = true;
+    date.Find = QStringLiteral("(\\d{4})(\\d{2})(\\d{2})");
+    date.Replacement = QStringLiteral("\\1-\\2-\\3");
+    TNameStep lower;
+    lower.Kind = TNameStep::TKind::Characters;
+    lower.Characters = TNameStep::TCharacters::Lower;
+    TFormNameSteps form(owner);
+    form.SetSteps({halfWidth, date, lower});
+    form.SetSampleName(QStringLiteral("ＩＭＧ＿２０２４０７１２＿Ｋｙｏｔｏ"));
+    form.ListSteps->setCurrentRow(1);
+    SaveWhenShown(form, output);
+    form.exec();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -89,7 +114,9 @@ int main(int argc, char* argv[])
     window.setGeometry(40, 40, 720, 480);
     window.show();
     QTimer::singleShot(200, [&] {
-        if (what.startsWith(QLatin1String("part"))) {
+        if (what == QLatin1String("name-steps")) {
+            ShowNameSteps(&window, output);
+        } else if (what.startsWith(QLatin1String("part"))) {
             TFormPartialEdit form(&window);
             if (what == QLatin1String("part-text"))
                 form.SetStringEdit(QStringLiteral("旅行/2024"));
