@@ -34,8 +34,9 @@ void SaveWhenShown(QDialog& dialog, const QString& output)
 }
 
 // A pattern of five parts: a fixed text, a number linked to a counter, a date-time without a
-// value of its own (the time of the rename), a fixed date and the source name; shown with the
-// linked part selected and the pointer over it, and the text template chosen.
+// value of its own (the time of the rename), a fixed date and the source name with two steps,
+// the extension in lower case; shown with the linked part selected and the pointer over it,
+// and the text template chosen.
 void ShowPatternEditor(const QString& output)
 {
     for (const char* statement :
@@ -45,11 +46,14 @@ void ShowPatternEditor(const QString& output)
           "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 2, 5, NULL, 1)",
           "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 3, 6, NULL, 0)",
           "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 4, 14, '2019/05/01', 0)",
-          "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 5, 1, NULL, 0)"}) {
+          "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 5, 1, 'tarvolin-steps 1' || char(10) || "
+          "'replace' || char(9) || char(9) || 'IMG_' || char(9) || '写真_' || char(10) || 'characters' || char(9) || "
+          "'lower', 0)",
+          "INSERT INTO ExtensionsTable (rId, Mode, Data) VALUES (1, 1, NULL)"}) {
         QSqlQuery query(DataBase->Connection());
         ExecOrThrow(query, QString::fromUtf8(statement));
     }
-    DataBase->SourceFileName = QStringLiteral("/home/user/写真/IMG_0001.jpg");
+    DataBase->SourceFileName = QStringLiteral("/home/user/写真/IMG_0001.JPG");
     DataBase->RefreshTarvolinDB();
     TFormPatternEdit* editor = PatternEdit(1);
     editor->move(40, 40);
