@@ -20,6 +20,7 @@ private Q_SLOTS:
     void previewOfEveryPattern();
     void renameMovesToTheComposedName();
     void damagedStepsFailTheirPatternOnly();
+    void stepsThatBreakTheNameAreRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -147,6 +148,39 @@ void TestCliNameSteps::damagedStepsFailTheirPatternOnly()
     run = RunCli({QStringLiteral("list"), project});
     QCOMPARE(run.Err, reason);
     QCOMPARE(run.ExitCode, 0);
+}
+
+void TestCliNameSteps::stepsThatBreakTheNameAreRefused()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("cut.tvx"));
+    {
+        TDataBase store(QStringLiteral("cut"));
+        QSqlQuery query(store.Connection());
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO RenamesTable(rId, Name) VALUES (1, '空')")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId) VALUES "
+                                          "(1, 1, 1, 'tarvolin-steps 1' || char(10) || 'cut' || char(9) || "
+                                          "'remove' || char(9) || 'start' || char(9) || '99', 0)")));
+        store.SaveToFile(project);
+    }
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("2024")));
+    for (const QString name : {QStringLiteral("README"), QStringLiteral("2024／07.txt")}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // Emptied: nothing to rename to.
+    TRun run = RunCli({QStringLiteral("rename"), project, QStringLiteral("空"), dir.filePath(QStringLiteral("README")),
+                       QStringLiteral("--yes")});
+    QCOMPARE(run.Err, QStringLiteral("tarvolin-cli: 変更後の名前が空です\n"));
+    QCOMPARE(run.ExitCode, 1);
+    // A full-width slash made half-width would move the item into the folder 2024.
+    run = RunCli({QStringLiteral("rename"), m_example, QStringLiteral("半角"),
+                  dir.filePath(QStringLiteral("2024／07.txt")), QStringLiteral("--yes")});
+    QCOMPARE(run.Err, QStringLiteral("tarvolin-cli: '2024/07.txt' には名前に使えない文字が含まれています\n"));
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList {QStringLiteral("2024"), QStringLiteral("2024／07.txt"), QStringLiteral("cut.tvx"),
+                           QStringLiteral("README")}));
 }
 
 QTEST_GUILESS_MAIN(TestCliNameSteps)
