@@ -9,6 +9,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// A project of patterns whose source-name parts hold the given values, saved at path.
+bool SaveProject(const QString& path, const QStringList& statements)
+{
+    TDataBase store(QStringLiteral("project"));
+    QSqlQuery query(store.Connection());
+    for (const QString& statement : statements) {
+        if (!query.exec(statement))
+            return false;
+    }
+    store.SaveToFile(path);
+    return true;
+}
+
+} // namespace
+
 class TestCliNameSteps : public QObject
 {
     Q_OBJECT
@@ -115,16 +132,11 @@ void TestCliNameSteps::damagedStepsFailTheirPatternOnly()
 {
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("damaged.tvx"));
-    {
-        TDataBase store(QStringLiteral("damaged"));
-        QSqlQuery query(store.Connection());
-        QVERIFY(query.exec(QStringLiteral("INSERT INTO RenamesTable(rId, Name) VALUES (1, '壊れた手順'), (2, 'ok')")));
-        QVERIFY(
-            query.exec(QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId) VALUES "
-                                      "(1, 1, 1, 'tarvolin-steps 1' || char(10) || 'sparkle' || char(9) || 'x', 0), "
-                                      "(2, 1, 1, NULL, 0), (2, 2, 2, '_ok', 0)")));
-        store.SaveToFile(project);
-    }
+    QVERIFY(SaveProject(project,
+                        {QStringLiteral("INSERT INTO RenamesTable(rId, Name) VALUES (1, '壊れた手順'), (2, 'ok')"),
+                         QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId) VALUES "
+                                        "(1, 1, 1, 'tarvolin-steps 1' || char(10) || 'sparkle' || char(9) || 'x', 0), "
+                                        "(2, 1, 1, NULL, 0), (2, 2, 2, '_ok', 0)")}));
     QFile file(dir.filePath(QStringLiteral("a.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
@@ -154,15 +166,11 @@ void TestCliNameSteps::stepsThatBreakTheNameAreRefused()
 {
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("cut.tvx"));
-    {
-        TDataBase store(QStringLiteral("cut"));
-        QSqlQuery query(store.Connection());
-        QVERIFY(query.exec(QStringLiteral("INSERT INTO RenamesTable(rId, Name) VALUES (1, '空')")));
-        QVERIFY(query.exec(QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId) VALUES "
-                                          "(1, 1, 1, 'tarvolin-steps 1' || char(10) || 'cut' || char(9) || "
-                                          "'remove' || char(9) || 'start' || char(9) || '99', 0)")));
-        store.SaveToFile(project);
-    }
+    QVERIFY(SaveProject(project,
+                        {QStringLiteral("INSERT INTO RenamesTable(rId, Name) VALUES (1, '空')"),
+                         QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId) VALUES "
+                                        "(1, 1, 1, 'tarvolin-steps 1' || char(10) || 'cut' || char(9) || "
+                                        "'remove' || char(9) || 'start' || char(9) || '99', 0)")}));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("2024")));
     for (const QString name : {QStringLiteral("README"), QStringLiteral("2024／07.txt")}) {
         QFile file(dir.filePath(name));
