@@ -4,6 +4,7 @@
 #include "SafeRename.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace {
 
@@ -17,7 +18,11 @@ std::function<void(const QString&)> beforeMoveForTesting;
 
 void CheckComposedName(const QString& name)
 {
-    if (PathPieces::HasInvalidCharacters(name))
+    if (name.isEmpty())
+        throw InvalidNameError(QStringLiteral("変更後の名前が空です"));
+    const QString& separators = PathSyntax::Native().FolderSeparators;
+    if (PathPieces::HasInvalidCharacters(name)
+        || std::any_of(name.cbegin(), name.cend(), [&separators](QChar c) { return separators.contains(c); }))
         throw InvalidNameError(QStringLiteral("'%1' には名前に使えない文字が含まれています").arg(name));
 }
 

@@ -15,7 +15,8 @@ public:
     using StoreError::StoreError;
 };
 
-// Throws InvalidNameError when the name holds a character that no path may hold.
+// Throws InvalidNameError when the name holds a character that no path may hold or a folder
+// separator (steps on an item's name can make one: "／" made half-width), or is empty.
 void CheckComposedName(const QString& name);
 
 // Where a composed name goes: the number, when needed, stands between base and extension.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Takes the screenshots of the part value dialog, the variable dialog and the pattern editor in
-# docs/ under Xvfb.
+# Takes the screenshots of the part value dialog, the variable dialog, the pattern editor and the
+# steps editor in docs/ under Xvfb.
 # Needs xvfb; builds the showcase helper, which saves each dialog as it draws itself.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,4 +18,5 @@ unset QT_QPA_PLATFORM
 "$showcase" variable-new "$root/docs/variable-edit-new-counter.png"
 "$showcase" variable-text "$root/docs/variable-edit-refused-text.png"
 "$showcase" pattern "$root/docs/pattern-edit.png"
-echo "Wrote the part value dialog, variable dialog and pattern editor screenshots in docs/"
+"$showcase" name-steps "$root/docs/name-steps-edit.png"
+echo "Wrote the part value dialog, variable dialog, pattern editor and steps editor screenshots in docs/"

@@ -2,12 +2,12 @@
 
 #include "SafeRename.h"
 #include "SqlExec.h"
+#include "StandingQueries.h"
 
 #include <QSqlQuery>
 
 namespace {
 
-const QString SelectOption = QStringLiteral("SELECT Mode, Data FROM ExtensionsTable WHERE rId = :rId");
 const QString DeleteOption = QStringLiteral("DELETE FROM ExtensionsTable WHERE rId = :rId");
 const QString InsertOption = QStringLiteral("INSERT INTO ExtensionsTable(rId, Mode, Data) VALUES (:rId, :Mode, :Data)");
 
@@ -50,27 +50,11 @@ QString Applied(const TExtensionOption& option, const QString& extension, const 
     return extension;
 }
 
-QString Summary(const TExtensionOption& option)
-{
-    switch (option.Mode) {
-    case TExtensionOption::TMode::Keep:
-        break;
-    case TExtensionOption::TMode::Lower:
-        return QStringLiteral("拡張子 小文字");
-    case TExtensionOption::TMode::Upper:
-        return QStringLiteral("拡張子 大文字");
-    case TExtensionOption::TMode::Given:
-        return option.Text.isEmpty() ? QStringLiteral("拡張子なし")
-                                     : QStringLiteral("拡張子 ") + GivenExtension(option.Text);
-    }
-    return {};
-}
-
 TExtensionOption Read(const QSqlDatabase& database, int rId)
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    query.prepare(SelectOption);
+    query.prepare(StandingQueries::PatternExtension);
     query.bindValue(QStringLiteral(":rId"), rId);
     ExecOrThrow(query);
     if (!query.next())

@@ -36,9 +36,6 @@ TExtensionOption FromStored(int mode, const QString& text);
 // theirs as it is, whatever the option says.
 QString Applied(const TExtensionOption& option, const QString& extension, const QString& sourcePath);
 
-// A few words for lists: "拡張子 小文字", "拡張子 .jpg", "拡張子なし"; empty for Keep.
-QString Summary(const TExtensionOption& option);
-
 // The option of pattern rId; Keep when it has none.
 TExtensionOption Read(const QSqlDatabase& database, int rId);
 // Writes the option of pattern rId: a row for anything but Keep, none for Keep.

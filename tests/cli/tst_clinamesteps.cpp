@@ -11,7 +11,18 @@
 
 namespace {
 
-const QString Example = QStringLiteral(TARVOLIN_EXAMPLES_DIR "/name-steps.tvx");
+// A project of patterns whose source-name parts hold the given values, saved at path.
+bool SaveProject(const QString& path, const QStringList& statements)
+{
+    TDataBase store(QStringLiteral("project"));
+    QSqlQuery query(store.Connection());
+    for (const QString& statement : statements) {
+        if (!query.exec(statement))
+            return false;
+    }
+    store.SaveToFile(path);
+    return true;
+}
 
 } // namespace
 
@@ -20,16 +31,30 @@ class TestCliNameSteps : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void listShowsStepsAndExtensionOption();
     void previewOfEveryPattern_data();
     void previewOfEveryPattern();
     void renameMovesToTheComposedName();
     void damagedStepsFailTheirPatternOnly();
+    void stepsThatBreakTheNameAreRefused();
+
+private:
+    QTemporaryDir m_dir;
+    // docs/examples/name-steps.tvx, copied out of the suite's resources.
+    QString m_example;
 };
+
+void TestCliNameSteps::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_example = m_dir.filePath(QStringLiteral("name-steps.tvx"));
+    QVERIFY(QFile::copy(QStringLiteral(":/name-steps.tvx"), m_example));
+}
 
 void TestCliNameSteps::listShowsStepsAndExtensionOption()
 {
-    const TRun run = RunCli({QStringLiteral("list"), Example});
+    const TRun run = RunCli({QStringLiteral("list"), m_example});
     QCOMPARE(run.Err, QString());
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(
@@ -84,7 +109,7 @@ void TestCliNameSteps::previewOfEveryPattern()
     QFETCH(QString, pattern);
     QFETCH(QString, path);
     QFETCH(QString, name);
-    const TRun run = RunCli({QStringLiteral("preview"), Example, pattern, path});
+    const TRun run = RunCli({QStringLiteral("preview"), m_example, pattern, path});
     QCOMPARE(run.Err, QString());
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(run.Out, name + u'\n');
@@ -96,8 +121,8 @@ void TestCliNameSteps::renameMovesToTheComposedName()
     QFile file(dir.filePath(QStringLiteral("ＩＭＧ＿００１２.JPG")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    const TRun run
-        = RunCli({QStringLiteral("rename"), Example, QStringLiteral("半角"), file.fileName(), QStringLiteral("--yes")});
+    const TRun run = RunCli(
+        {QStringLiteral("rename"), m_example, QStringLiteral("半角"), file.fileName(), QStringLiteral("--yes")});
     QCOMPARE(run.Err, QString());
     QCOMPARE(run.ExitCode, 0);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("IMG_0012.jpg")});
@@ -107,16 +132,11 @@ void TestCliNameSteps::damagedStepsFailTheirPatternOnly()
 {
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("damaged.tvx"));
-    {
-        TDataBase store(QStringLiteral("damaged"));
-        QSqlQuery query(store.Connection());
-        QVERIFY(query.exec(QStringLiteral("INSERT INTO RenamesTable(rId, Name) VALUES (1, '壊れた手順'), (2, 'ok')")));
-        QVERIFY(
-            query.exec(QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId) VALUES "
-                                      "(1, 1, 1, 'tarvolin-steps 1' || char(10) || 'sparkle' || char(9) || 'x', 0), "
-                                      "(2, 1, 1, NULL, 0), (2, 2, 2, '_ok', 0)")));
-        store.SaveToFile(project);
-    }
+    QVERIFY(SaveProject(project,
+                        {QStringLiteral("INSERT INTO RenamesTable(rId, Name) VALUES (1, '壊れた手順'), (2, 'ok')"),
+                         QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId) VALUES "
+                                        "(1, 1, 1, 'tarvolin-steps 1' || char(10) || 'sparkle' || char(9) || 'x', 0), "
+                                        "(2, 1, 1, NULL, 0), (2, 2, 2, '_ok', 0)")}));
     QFile file(dir.filePath(QStringLiteral("a.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
@@ -140,6 +160,35 @@ void TestCliNameSteps::damagedStepsFailTheirPatternOnly()
     run = RunCli({QStringLiteral("list"), project});
     QCOMPARE(run.Err, reason);
     QCOMPARE(run.ExitCode, 0);
+}
+
+void TestCliNameSteps::stepsThatBreakTheNameAreRefused()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("cut.tvx"));
+    QVERIFY(SaveProject(project,
+                        {QStringLiteral("INSERT INTO RenamesTable(rId, Name) VALUES (1, '空')"),
+                         QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId) VALUES "
+                                        "(1, 1, 1, 'tarvolin-steps 1' || char(10) || 'cut' || char(9) || "
+                                        "'remove' || char(9) || 'start' || char(9) || '99', 0)")}));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("2024")));
+    for (const QString name : {QStringLiteral("README"), QStringLiteral("2024／07.txt")}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // Emptied: nothing to rename to.
+    TRun run = RunCli({QStringLiteral("rename"), project, QStringLiteral("空"), dir.filePath(QStringLiteral("README")),
+                       QStringLiteral("--yes")});
+    QCOMPARE(run.Err, QStringLiteral("tarvolin-cli: 変更後の名前が空です\n"));
+    QCOMPARE(run.ExitCode, 1);
+    // A full-width slash made half-width would move the item into the folder 2024.
+    run = RunCli({QStringLiteral("rename"), m_example, QStringLiteral("半角"),
+                  dir.filePath(QStringLiteral("2024／07.txt")), QStringLiteral("--yes")});
+    QCOMPARE(run.Err, QStringLiteral("tarvolin-cli: '2024/07.txt' には名前に使えない文字が含まれています\n"));
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList {QStringLiteral("2024"), QStringLiteral("2024／07.txt"), QStringLiteral("cut.tvx"),
+                           QStringLiteral("README")}));
 }
 
 QTEST_GUILESS_MAIN(TestCliNameSteps)

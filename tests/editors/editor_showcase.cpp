@@ -1,6 +1,7 @@
 // Shows one of the value dialogs over an empty main window, or the pattern editor, and
 // saves a picture of it, for the screenshots in docs/ (scripts/editor-screenshots.sh).
-// Usage: tarvolin_editor_showcase part-date|part-text|variable-new|variable-text|variable-date|pattern output.png
+// Usage: tarvolin_editor_showcase part-date|part-text|variable-new|variable-text|variable-date|pattern|name-steps
+//        output.png
 #include "ErrorReport.h"
 #include "ItemList.h"
 #include "PatternCommands.h"
@@ -8,12 +9,14 @@
 #include "SqlExec.h"
 #include "Translation.h"
 #include "UnitData.h"
+#include "UnitNameSteps.h"
 #include "UnitPartialEdit.h"
 #include "UnitPatternEdit.h"
 #include "UnitVariableEdit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QSqlQuery>
@@ -31,8 +34,9 @@ void SaveWhenShown(QDialog& dialog, const QString& output)
 }
 
 // A pattern of five parts: a fixed text, a number linked to a counter, a date-time without a
-// value of its own (the time of the rename), a fixed date and the source name; shown with the
-// linked part selected and the pointer over it, and the text template chosen.
+// value of its own (the time of the rename), a fixed date and the source name with two steps,
+// the extension in lower case; shown with the linked part selected and the pointer over it,
+// and the text template chosen.
 void ShowPatternEditor(const QString& output)
 {
     for (const char* statement :
@@ -42,11 +46,14 @@ void ShowPatternEditor(const QString& output)
           "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 2, 5, NULL, 1)",
           "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 3, 6, NULL, 0)",
           "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 4, 14, '2019/05/01', 0)",
-          "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 5, 1, NULL, 0)"}) {
+          "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 5, 1, 'tarvolin-steps 1' || char(10) || "
+          "'replace' || char(9) || char(9) || 'IMG_' || char(9) || '写真_' || char(10) || 'characters' || char(9) || "
+          "'lower', 0)",
+          "INSERT INTO ExtensionsTable (rId, Mode, Data) VALUES (1, 1, NULL)"}) {
         QSqlQuery query(DataBase->Connection());
         ExecOrThrow(query, QString::fromUtf8(statement));
     }
-    DataBase->SourceFileName = QStringLiteral("/home/user/写真/IMG_0001.jpg");
+    DataBase->SourceFileName = QStringLiteral("/home/user/写真/IMG_0001.JPG");
     DataBase->RefreshTarvolinDB();
     TFormPatternEdit* editor = PatternEdit(1);
     editor->move(40, 40);
@@ -66,6 +73,28 @@ void ShowPatternEditor(const QString& output)
         editor->ActionCancelExecute();
         QCoreApplication::quit();
     });
+}
+
+// The steps of a source-name part: full-width letters made half-width, then a date put in
+// shape by a regular expression, shown with the expression's step selected.
+void ShowNameSteps(QWidget* owner, const QString& output)
+{
+    TNameStep halfWidth;
+    halfWidth.Kind = TNameStep::TKind::Characters;
+    halfWidth.Characters = TNameStep::TCharacters::HalfWidthAscii;
+    TNameStep date;
+    date.Regex = true;
+    date.Find = QStringLiteral("(\\d{4})(\\d{2})(\\d{2})");
+    date.Replacement = QStringLiteral("\\1-\\2-\\3");
+    TNameStep lower;
+    lower.Kind = TNameStep::TKind::Characters;
+    lower.Characters = TNameStep::TCharacters::Lower;
+    TFormNameSteps form(owner);
+    form.SetSteps({halfWidth, date, lower});
+    form.SetSampleName(QStringLiteral("ＩＭＧ＿２０２４０７１２＿Ｋｙｏｔｏ"));
+    form.ListSteps->setCurrentRow(1);
+    SaveWhenShown(form, output);
+    form.exec();
 }
 
 } // namespace
@@ -89,7 +118,9 @@ int main(int argc, char* argv[])
     window.setGeometry(40, 40, 720, 480);
     window.show();
     QTimer::singleShot(200, [&] {
-        if (what.startsWith(QLatin1String("part"))) {
+        if (what == QLatin1String("name-steps")) {
+            ShowNameSteps(&window, output);
+        } else if (what.startsWith(QLatin1String("part"))) {
             TFormPartialEdit form(&window);
             if (what == QLatin1String("part-text"))
                 form.SetStringEdit(QStringLiteral("旅行/2024"));
