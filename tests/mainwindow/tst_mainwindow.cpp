@@ -936,7 +936,7 @@ void TestMainWindow::undoLeavesAnItemPutInThePlace()
     QVERIFY(!QFile::exists(m_dir->filePath("IMG_1.jpg")));
     QCOMPARE(MessageBoxSeam::Shown().size(), 1);
     QCOMPARE(MessageBoxSeam::Shown().at(0).Text,
-             QStringLiteral("1 件の名前を変更できませんでした。\n「B07.jpg」： 別の項目に置き換えられています"));
+             QStringLiteral("1 件の名前を変更できませんでした。\n「B07.jpg」 → 「IMG_1.jpg」： 別の項目に置き換えられています"));
 }
 
 // Undoing a long drop shows the drop's progress, and Cancel stops it between two items: the items
