@@ -2,7 +2,8 @@
 // bare loop of the same no-replace renames (the floor on this machine), against that loop
 // after one stat per new name (the floor of a tool that looks first) and against the perl
 // rename tool; and the batch engine alone, in process, as a drop of 10,000 files on the window
-// runs it, with and without the journal.
+// runs it, with and without the journal; and the plan alone, for 10,000 items that all
+// compose to one name (every one after the first takes the next " (n)") against distinct names.
 #include "BatchRename.h"
 #include "Journal.h"
 #include "UnitData.h"
@@ -201,6 +202,41 @@ void BM_BatchEngineJournaled(benchmark::State& state)
     BatchEngineInProcess(state, true);
 }
 
+// Plans a folder's files after pattern 1 of the store that stands; a plan moves nothing, so
+// one folder serves every iteration.
+void PlanFolder(benchmark::State& state)
+{
+    const TFolder items;
+    QStringList sources;
+    for (const std::string& path : items.OldPaths)
+        sources << QFile::decodeName(QByteArray::fromStdString(path));
+    for (auto _ : state) {
+        const TBatchPlan plan = PlanBatch(1, sources);
+        if (plan.Items.size() != static_cast<size_t>(FileCount))
+            state.SkipWithError("not every file was planned");
+        benchmark::DoNotOptimize(plan.Items.back().Target);
+    }
+    state.SetItemsProcessed(state.iterations() * FileCount);
+}
+
+// Every item composes to "photo.jpg": photo.jpg, photo (1).jpg ... photo (9999).jpg.
+void BM_PlanBatchOneName(benchmark::State& state)
+{
+    TDataBase store(QStringLiteral("bench-plan-one-name"));
+    QSqlQuery query(store.Connection());
+    query.exec(QStringLiteral("INSERT INTO RenamesTable (rId, Name) VALUES (1, 'photo')"));
+    query.exec(QStringLiteral("INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 1, 2, 'photo', 0)"));
+    PlanFolder(state);
+}
+
+// The same plan with a counter in the name: no item needs a number.
+void BM_PlanBatchDistinctNames(benchmark::State& state)
+{
+    TDataBase store(QStringLiteral("bench-plan-distinct"));
+    AddPhotoPattern(store);
+    PlanFolder(state);
+}
+
 void BM_PerlRename(benchmark::State& state)
 {
     if (!Run({"sh", "-c", "rename --version | grep -q File::Rename"})) {
@@ -222,4 +258,6 @@ BENCHMARK(BM_TarvolinCliRename)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 BENCHMARK(BM_TarvolinCliRenameNoJournal)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_BatchEngineInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_BatchEngineJournaled)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PlanBatchOneName)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlanBatchDistinctNames)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PerlRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

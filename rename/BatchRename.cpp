@@ -6,6 +6,7 @@
 #include "PathPieces.h"
 #include "PatternComposer.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -68,6 +69,10 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
     QSet<QString> planned;
     planned.reserve(sources.size());
     const TAlsoTaken plannedEarlier = [&planned](const QString& path) { return planned.contains(SameItemKey(path)); };
+    // Per composed name, keyed as planned, the number its last item was given: every lower
+    // number was taken when that item looked and stays taken, so the next item with the name
+    // looks on from there, and 10,000 items to one name cost no more than 10,000 names.
+    QHash<QString, int> lastNumbers;
     plan.Items.reserve(static_cast<size_t>(sources.size()));
     quint32 step = 0;
     for (const QString& source : sources) {
@@ -75,7 +80,9 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
         CheckComposedName(composed);
         const TTargetName name {PathPieces::Folder(source), PathPieces::NameWithoutExtension(composed),
                                 PathPieces::Extension(composed)};
-        const TFreeTarget target = FindFreeTarget(name, 0, plannedEarlier);
+        const QString nameKey = SameItemKey(NumberedPath(name, 0));
+        const TFreeTarget target = FindFreeTarget(name, lastNumbers.value(nameKey, -1) + 1, plannedEarlier);
+        lastNumbers.insert(nameKey, target.Count);
         planned.insert(SameItemKey(target.Path));
         plan.Items.push_back(
             {source, target.Path, target.Count > 0, name.Folder, name.Base, name.Extension, target.Count});

@@ -35,25 +35,31 @@ QString SameItemKey(const QString& path)
 #endif
 }
 
+QString NumberedPath(const TTargetName& name, int count)
+{
+    // Built in one piece: a batch builds one for every item.
+    QString path;
+    path.reserve(name.Folder.size() + name.Base.size() + name.Extension.size() + 16);
+    // A folder that came with "/" on Windows (a dropped URL) still gives a target with one
+    // separator style throughout.
+    path += QDir::toNativeSeparators(name.Folder);
+    path += PathSyntax::Native().Separator;
+    path += name.Base;
+    if (count != 0) {
+        path += QStringLiteral(" (");
+        path += QString::number(count);
+        path += u')';
+    }
+    path += name.Extension;
+    return path;
+}
+
 TFreeTarget FindFreeTarget(const TTargetName& name, int firstCount, const TAlsoTaken& alsoTaken)
 {
     for (int count = firstCount;; ++count) {
-        // Built in one piece: a batch builds one for every item.
-        QString path;
-        path.reserve(name.Folder.size() + name.Base.size() + name.Extension.size() + 16);
-        // A folder that came with "/" on Windows (a dropped URL) still gives a target with one
-        // separator style throughout.
-        path += QDir::toNativeSeparators(name.Folder);
-        path += PathSyntax::Native().Separator;
-        path += name.Base;
-        if (count != 0) {
-            path += QStringLiteral(" (");
-            path += QString::number(count);
-            path += u')';
-        }
-        path += name.Extension;
+        QString path = NumberedPath(name, count);
         if (!(alsoTaken && alsoTaken(path)) && !SafeRename::IsExistingItem(path))
-            return {path, count};
+            return {std::move(path), count};
     }
 }
 

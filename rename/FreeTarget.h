@@ -41,6 +41,9 @@ struct TFreeTarget
     int Count = 0;
 };
 
+// The path of the name with number count (none for 0).
+QString NumberedPath(const TTargetName& name, int count);
+
 // The first of the name with number firstCount, firstCount + 1, ... that neither exists nor is
 // taken otherwise.
 TFreeTarget FindFreeTarget(const TTargetName& name, int firstCount, const TAlsoTaken& alsoTaken = {});

@@ -252,6 +252,21 @@ void TestBatchRename::numberedWithinBatchAndOnDisk_data()
     QTest::newRow("counter keeps names apart")
         << QStringList {"2:0:b", "3:1:"} << QStringList {"b2.txt"} << QStringList {"1.txt", "2.txt", "3.txt"}
         << QStringList {"b1.txt", "b2 (1).txt *", "b3.txt"};
+
+    // Fifty items to one name past numbers held on disk and by an item of the batch: each item
+    // takes the lowest number still free, however many items took the name before it.
+    QStringList fifty;
+    for (int k = 1; k < 50; ++k)
+        fifty << QStringLiteral("%1.txt").arg(k);
+    fifty.insert(20, QStringLiteral("b (45).txt"));
+    QStringList fiftyTargets {"b.txt", "b (2).txt *"};
+    for (int n = 5; fiftyTargets.size() < 50; ++n) {
+        if (n != 40 && n != 45)
+            fiftyTargets << QStringLiteral("b (%1).txt *").arg(n);
+    }
+    QTest::newRow("fifty to one name") << QStringList {"2:0:b"}
+                                       << QStringList {"b (1).txt", "b (3).txt", "b (4).txt", "b (40).txt/"} << fifty
+                                       << fiftyTargets;
 }
 
 void TestBatchRename::numberedWithinBatchAndOnDisk()
