@@ -12,6 +12,7 @@
 // that does not begin with the format's name is not steps: earlier versions ignored the value
 // of a source-name part, and so does this one.
 #include "NameSteps.h"
+#include "TabFields.h"
 
 #include <QStringList>
 #include <array>
@@ -34,31 +35,6 @@ const std::array<std::pair<TNameStep::TCharacters, const char*>, 7> CharacterWor
 
 // Cuts of more characters than any name holds mean "all of them".
 constexpr int MaxCutNumber = 100000;
-
-QString Escape(const QString& text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            escaped += QStringLiteral("\\\\");
-            break;
-        case u'\t':
-            escaped += QStringLiteral("\\t");
-            break;
-        case u'\r':
-            escaped += QStringLiteral("\\r");
-            break;
-        case u'\n':
-            escaped += QStringLiteral("\\n");
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
 
 [[noreturn]] void Damaged(int line, const QString& what)
 {
@@ -209,7 +185,7 @@ QString WriteStep(const TNameStep& step)
 {
     QStringList fields = NameSteps::Fields(step);
     for (QString& field : fields)
-        field = Escape(field);
+        field = TabFields::Escape(field);
     return fields.join(u'\t');
 }
 
