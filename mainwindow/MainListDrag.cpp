@@ -74,7 +74,10 @@ void TFormMain::ShowDragHint(const QPoint& point)
     QWidget* control = childAt(point);
     while (control && control != this && control->statusTip().isEmpty())
         control = control->parentWidget();
-    statusBar()->showMessage(control ? control->statusTip() : QString());
+    // Every pointer move of a drag comes here: the bar is redrawn only when its text changes.
+    const QString tip = control ? control->statusTip() : QString();
+    if (statusBar()->currentMessage() != tip)
+        statusBar()->showMessage(tip);
 }
 
 void TFormMain::FormDragOver(QDragMoveEvent* event)
