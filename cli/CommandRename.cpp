@@ -80,7 +80,8 @@ int RunRename(const QStringList& arguments)
     QString outputFailure;
     const TBatchReport report = [&](const TBatchOutcome& item) {
         // A dry run meets what the move itself would refuse before it is tried.
-        const QString reason = dryRun ? SafeRename::NameLengthRefusal(item.Target) : item.Reason;
+        const QString reason
+            = dryRun && item.Reason.isEmpty() ? SafeRename::NameLengthRefusal(item.Target) : item.Reason;
         if (item.Moved || (dryRun && reason.isEmpty())) {
             Cli::Write(stdout, Cli::Record(item.Source, item.Target));
             outputFailure = Cli::FlushOutput();

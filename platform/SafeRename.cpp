@@ -112,6 +112,16 @@ bool IsExistingItem(const QString& path)
     return stat(SystemPath::ToNative(path).constData(), &status) == 0;
 }
 
+bool HoldsName(const QString& path, QString* reason)
+{
+    struct stat status;
+    if (lstat(SystemPath::ToNative(path).constData(), &status) == 0)
+        return true;
+    if (reason)
+        *reason = SystemError::Text(errno);
+    return false;
+}
+
 void SetFlagRefusedForTesting(bool refused)
 {
     flagRefusedForTesting = refused;

@@ -30,6 +30,11 @@ bool IsExistingFolder(const QString& path);
 // A file or a folder, asked at once: the free-name search asks this for every candidate.
 bool IsExistingItem(const QString& path);
 
+// Something holds the name, a symbolic link itself (also one pointing nowhere), as the move
+// that never replaces sees it. When nothing does and reason is given, the system's reason a
+// move from the path would fail with.
+bool HoldsName(const QString& path, QString* reason = nullptr);
+
 // Makes every move take the way used where the file system refuses the no-replace flag.
 void SetFlagRefusedForTesting(bool refused);
 // Called in that other way between the new name's link and the old name's unlink: a test

@@ -58,6 +58,16 @@ bool IsExistingItem(const QString& path)
     return Attributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool HoldsName(const QString& path, QString* reason)
+{
+    // The attributes of a symbolic link are its own: the link is not followed.
+    if (Attributes(path) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    if (reason)
+        *reason = WindowsApi::ErrorText(GetLastError());
+    return false;
+}
+
 void SetFlagRefusedForTesting(bool)
 {
     // MoveFileW has no flag a file system could refuse, so there is no other way to take.
