@@ -95,10 +95,14 @@ void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& pr
         const TBatchItem& item = plan.Items[static_cast<size_t>(index)];
         if (!item.Refusal.isEmpty())
             return {false, item.Target, item.Refusal};
-        if (KeepsItsName(item))
+        // The dry run, and an item that keeps its name, meet a path that names nothing as the
+        // move would.
+        if (KeepsItsName(item) || mode == TRenameMode::DryRun) {
+            QString reason;
+            if (!SafeRename::HoldsName(item.Source, &reason))
+                return {false, item.Target, reason};
             return {mode == TRenameMode::Move, item.Target, {}};
-        if (mode == TRenameMode::DryRun)
-            return {false, item.Target, {}};
+        }
         const TTargetName name {item.Folder, item.Base, item.Extension};
         return MoveToFreeTarget(item.Source, name, {item.Target, item.Number}, plannedForOthers);
     };
@@ -173,6 +177,8 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
     QSet<QString> given;
     given.reserve(sources.size());
     QSet<size_t> duplicates;
+    std::vector<QString> sourceKeys;
+    sourceKeys.reserve(static_cast<size_t>(sources.size()));
     const int total = static_cast<int>(sources.size());
     plan.Items.reserve(static_cast<size_t>(sources.size()));
     quint32 step = 0;
@@ -187,14 +193,14 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
                          PathPieces::Folder(source),
                          PathPieces::NameWithoutExtension(composed),
                          PathPieces::Extension(composed)};
-        const QString key = keys.Of(source);
+        QString key = keys.Of(source);
         if (given.contains(key)) {
             item.Refusal = DuplicateItemReason();
             duplicates.insert(plan.Items.size());
         } else {
             given.insert(key);
-            SafeRename::HoldsName(source, &item.Refusal);
         }
+        sourceKeys.push_back(std::move(key));
         plan.Items.push_back(std::move(item));
     }
 
@@ -206,20 +212,20 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
     QSet<QString> leaving;
     planned.reserve(sources.size());
     leaving.reserve(sources.size());
-    for (const TBatchItem& item : plan.Items) {
-        if (!item.Refusal.isEmpty())
+    for (size_t index = 0; index < plan.Items.size(); ++index) {
+        const TBatchItem& item = plan.Items[index];
+        if (duplicates.contains(index))
             continue;
         if (NumberedPath({item.Folder, item.Base, item.Extension}, 0) == item.Source)
-            planned.insert(keys.Of(item.Source));
+            planned.insert(sourceKeys[index]);
         else
-            leaving.insert(keys.Of(item.Source));
+            leaving.insert(sourceKeys[index]);
     }
     // Per composed name, keyed as planned, the number its last item was given: every lower
     // number was taken when that item looked and stays taken, so the next item with the name
     // looks on from there, and 10,000 items to one name cost no more than 10,000 names.
     QHash<QString, int> lastNumbers;
-    // An item that names nothing is planned all the same: the table and the dry run show the
-    // name it would get, and its refusal.
+    // An item that names nothing is planned all the same, as the run tries it.
     for (size_t index = 0; index < plan.Items.size(); ++index) {
         TBatchItem& item = plan.Items[index];
         const TTargetName name {item.Folder, item.Base, item.Extension};
@@ -229,14 +235,17 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
         const QString nameKey = keys.Of(folder, item.Base + item.Extension);
         int count = lastNumbers.value(nameKey, -1) + 1;
         QString target;
+        QString key;
         for (;; ++count) {
             target = NumberedPath(name, count);
-            const QString key = count == 0 ? nameKey : keys.Of(folder, PathPieces::Name(target));
+            key = count == 0
+                ? nameKey
+                : keys.Of(folder, item.Base + QStringLiteral(" (") + QString::number(count) + u')' + item.Extension);
             if (!planned.contains(key) && (leaving.contains(key) || !SafeRename::HoldsName(target)))
                 break;
         }
         lastNumbers.insert(nameKey, count);
-        planned.insert(keys.Of(folder, PathPieces::Name(target)));
+        planned.insert(std::move(key));
         item.Target = std::move(target);
         item.Number = count;
         item.Numbered = count > 0 && item.Target != item.Source;

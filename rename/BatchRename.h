@@ -32,8 +32,8 @@ struct TBatchItem
     QString Base = {};
     QString Extension = {};
     int Number = 0;
-    // Why the item is not moved at all: the same item given earlier, or a path that names
-    // nothing (the system's reason, as the move would give it). Empty for an item to move.
+    // Why the item is not moved at all: the same item was given earlier. Empty for an item to
+    // move (a path that names nothing is planned, and fails as the move fails).
     QString Refusal = {};
 };
 
@@ -96,8 +96,8 @@ using TBatchReport = std::function<void(const TBatchOutcome& outcome)>;
 // keeps the system's reason and the rest go on; an item that waited for it takes the next
 // free number. The counters end advanced as far as the last item begun in plan order, written
 // once, and the store is Modified (a pattern without counters writes nothing, as a drop does).
-// DryRun moves nothing and reports the planned targets in the same order; the counters advance
-// as the real run's would.
+// DryRun moves nothing and reports the planned targets in the same order, and the system's
+// reason for a path that names nothing; the counters advance as the real run's would.
 TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode = TRenameMode::Move, const TBatchProgress& progress = {},
                       const TBatchReport& report = {});
 
