@@ -234,6 +234,9 @@ void TestCliRename::dryRunGivesTheRealRunsNames_data()
 
     QTest::newRow("a name taken on disk") << QStringLiteral("photo") << QStringList {"a.jpg", "b.jpg", "c.jpg"}
                                           << QStringList {"photo_7.jpg", "photo_8 (1).jpg", "photo_9.jpg"};
+    // photo_8.jpg leaves its name before photo_9.jpg takes it.
+    QTest::newRow("renumbered in place") << QStringLiteral("photo") << QStringList {"photo_8.jpg", "photo_9.jpg"}
+                                         << QStringList {"photo_7.jpg", "photo_8.jpg"};
     // Windows takes the second name for the first one's: the plan numbers it, as the move would.
     QTest::newRow("extensions apart in case only") << QStringLiteral("写真") << QStringList {"x.JPG", "y.jpg"}
 #ifdef Q_OS_WIN
