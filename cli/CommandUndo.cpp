@@ -332,11 +332,33 @@ int RunUndo(const QStringList& arguments)
         Cli::PrintError(from + QStringLiteral(": not moved back to ") + to + QStringLiteral(": ") + reason);
     };
     if (dryRun) {
+        // In the real run's order: a swap parks one item under a name no item holds.
+        std::vector<QString> fromKeys;
+        std::vector<QString> toKeys;
+        for (const TPlannedMove& move : moves) {
+            fromKeys.push_back(SameItemKey(move.OldPath));
+            toKeys.push_back(SameItemKey(move.NewPath));
+        }
         TDryRunState dryRunState;
-        for (size_t index = 0; index < moves.size(); ++index) {
-            const Cli::TRenameLogLine& line = lines[lines.size() - 1 - index];
-            printOutcome(line.NewPath, line.OldPath,
-                         MoveBack(line, undo.Identities[lines.size() - 1 - index], true, dryRunState));
+        QString parkedReason;
+        for (const TMoveStep& step : OrderMoves(fromKeys, toKeys)) {
+            const size_t line = lines.size() - 1 - static_cast<size_t>(step.Index);
+            const Cli::TRenameLogLine& undone = lines[line];
+            const QString parked = undone.NewPath + QStringLiteral("\n(parked)");
+            switch (step.Kind) {
+            case TMoveStep::TKind::Direct:
+                printOutcome(undone.NewPath, undone.OldPath,
+                             MoveBack(undone, undo.Identities[line], true, dryRunState));
+                break;
+            case TMoveStep::TKind::ToTemporary:
+                parkedReason = MoveBack({parked, undone.NewPath}, undo.Identities[line], true, dryRunState);
+                break;
+            case TMoveStep::TKind::FromTemporary:
+                if (parkedReason.isEmpty())
+                    parkedReason = MoveBack({undone.OldPath, parked}, std::nullopt, true, dryRunState);
+                printOutcome(undone.NewPath, undone.OldPath, parkedReason);
+                break;
+            }
         }
     } else {
         // As one set: an old name another item of the batch took is free once that item is back

@@ -328,7 +328,10 @@ void TestCliJournal::renumberingInPlaceIsUndoneWhole()
     QVERIFY(log.open(QIODevice::WriteOnly));
     log.write(real.Out.toUtf8());
     log.close();
-    QCOMPARE(RunCli({"undo", log.fileName(), "--yes"}).ExitCode, 0);
+    const TRun dryUndo = RunCli({"undo", log.fileName(), "--dry-run"});
+    const TRun undo = RunCli({"undo", log.fileName(), "--yes"});
+    QCOMPARE(undo.ExitCode, 0);
+    QCOMPARE(undo.Out, dryUndo.Out);
     QCOMPARE(held(), original);
 
     QCOMPARE(RunCli(arguments + QStringList {"--yes"}).ExitCode, 0);

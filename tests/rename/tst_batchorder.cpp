@@ -75,6 +75,8 @@ private Q_SLOTS:
     void renumberInPlace();
     void itemRemovedInTheMiddleOfAChain_data();
     void itemRemovedInTheMiddleOfAChain();
+    void stopInsideACircle();
+    void planProgressMayCancel();
     void parkedItemNeverStaysParked_data();
     void parkedItemNeverStaysParked();
     void planSeesNamesAsTheMove_data();
@@ -308,6 +310,50 @@ void TestBatchOrder::itemRemovedInTheMiddleOfAChain()
         if (!outcome.Moved)
             QCOMPARE(outcome.Reason, MissingFileText());
     }
+}
+
+// Stopped after the first item of a circle was parked: it goes back to its own name, the rest
+// stay untouched, and the counter stands past the items begun.
+void TestBatchOrder::stopInsideACircle()
+{
+    MakeStore("1");
+    const QStringList items {"b2.txt", "b3.txt", "b1.txt"};
+    MakeItems(items);
+    const QStringList before = Listing(m_dir->path());
+    const TBatchPlan plan = PlanBatch(1, Paths(items));
+
+    const TBatchResult result = RunBatch(plan, TRenameMode::Move, [](int done, int) { return done < 1; });
+
+    QVERIFY(result.Cancelled);
+    QCOMPARE(Listing(m_dir->path()), before);
+    QCOMPARE(result.Items.size(), size_t(1));
+    QVERIFY(!result.Items[0].Moved);
+    QCOMPARE(result.Items[0].Index, 0);
+    QSqlQuery query(m_database->Connection());
+    QVERIFY(query.exec(QStringLiteral("SELECT Data FROM VariablesTable WHERE vId = 1")) && query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("2"));
+}
+
+// The plan asks before each name it composes; a no ends it with nothing changed.
+void TestBatchOrder::planProgressMayCancel()
+{
+    MakeStore("1");
+    const QStringList items {"a.txt", "b.txt", "c.txt"};
+    MakeItems(items);
+    QList<QPair<int, int>> calls;
+    const auto askUntil = [&](int last) {
+        return [&calls, last](int done, int total) {
+            calls << qMakePair(done, total);
+            return done < last;
+        };
+    };
+
+    QCOMPARE(PlanBatch(1, Paths(items), {}, askUntil(3)).Items.size(), size_t(3));
+    QCOMPARE(calls, (QList<QPair<int, int>> {{0, 3}, {1, 3}, {2, 3}}));
+    calls.clear();
+    QVERIFY_THROWS_EXCEPTION(PlanCancelled, PlanBatch(1, Paths(items), {}, askUntil(1)));
+    QCOMPARE(calls, (QList<QPair<int, int>> {{0, 3}, {1, 3}}));
+    QVERIFY(!m_database->Modified);
 }
 
 void TestBatchOrder::parkedItemNeverStaysParked_data()
