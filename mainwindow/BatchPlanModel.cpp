@@ -9,6 +9,13 @@ TBatchPlanModel::TBatchPlanModel(const TBatchPlan& plan, QObject* parent)
     , FItems(plan.Items)
 { }
 
+void TBatchPlanModel::SetPlan(const TBatchPlan& plan)
+{
+    beginResetModel();
+    FItems = plan.Items;
+    endResetModel();
+}
+
 int TBatchPlanModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(FItems.size());

@@ -21,6 +21,8 @@ public:
     };
 
     explicit TBatchPlanModel(const TBatchPlan& plan, QObject* parent = nullptr);
+    // The rows of another plan of the batch (another order).
+    void SetPlan(const TBatchPlan& plan);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

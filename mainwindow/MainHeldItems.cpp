@@ -29,7 +29,8 @@ void TFormMain::HoldItems(const QStringList& items)
     if (items.isEmpty())
         return;
     FHeldItems = items;
-    DataBase->SourceFileName = items.constFirst();
+    FOrdering.reset();
+    DataBase->SourceFileName = SampleItem(items);
     FHeldLabel->setText(HeldItemsStatus());
     ControlListPatterns->viewport()->update();
 }

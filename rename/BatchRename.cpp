@@ -55,7 +55,7 @@ void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& pr
 
 } // namespace
 
-TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
+TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, const TPlanProgress& progress)
 {
     TBatchPlan plan;
     plan.PatternId = rId;
@@ -75,7 +75,10 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
     QHash<QString, int> lastNumbers;
     plan.Items.reserve(static_cast<size_t>(sources.size()));
     quint32 step = 0;
+    const int total = static_cast<int>(sources.size());
     for (const QString& source : sources) {
+        if (progress && !progress(static_cast<int>(step), total))
+            throw PlanCancelled();
         const QString composed = composer.Compose(source, step++);
         CheckComposedName(composed);
         const TTargetName name {PathPieces::Folder(source), PathPieces::NameWithoutExtension(composed),

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -42,11 +43,18 @@ struct TBatchPlan
     std::vector<TDataBase::TCounterValue> Counters;
 };
 
+// Called while planning with the number of names composed so far; returning false stops the plan:
+// PlanBatch then throws PlanCancelled.
+using TPlanProgress = std::function<bool(int done, int total)>;
+class PlanCancelled : public std::exception
+{
+};
+
 // Composes every item's name in the given order, each counter standing where it will when the
 // item's turn comes (wrapping as a counter does), at `at` (the current time when invalid).
 // Composition errors and InvalidNameError end it, as in RenameDropped. Changes nothing in the
 // store.
-TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at = {});
+TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at = {}, const TPlanProgress& progress = {});
 
 struct TBatchOutcome
 {
