@@ -64,10 +64,11 @@ int main(int argc, char** argv)
     TItemOrdering items(paths);
     const QStringList ordered = items.Ordered(*order, progress.Stage(ReadingDatesProgressText()));
     const qint64 orderMs = clock.restart();
-    const TBatchPlan plan = PlanBatch(1, ordered, {}, progress.Stage(ComposingNamesProgressText()));
+    TBatchPlan plan = PlanBatch(1, ordered, {}, progress.Stage(ComposingNamesProgressText()));
     const qint64 planMs = clock.restart();
     {
-        TBatchConfirmDialog dialog(nullptr, plan, *order, [&](TItemOrder) { return plan; });
+        // The plan moves into the table, as the window's confirmation takes it.
+        TBatchConfirmDialog dialog(nullptr, std::move(plan), *order, [](TItemOrder) { return TBatchPlan(); });
         dialog.show();
         dialog.Table()->viewport()->repaint();
         QApplication::processEvents();

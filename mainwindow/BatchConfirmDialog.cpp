@@ -113,13 +113,12 @@ QString TBatchConfirmDialog::OrderCaption(TItemOrder order)
     return QStringLiteral("名前順");
 }
 
-TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, const TBatchPlan& plan, TItemOrder order, TReplan replan)
+TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, TBatchPlan plan, TItemOrder order, TReplan replan)
     : QDialog(window)
     , FWindow(window)
-    , FPlan(plan)
     , FOrder(order)
     , FReplan(std::move(replan))
-    , FModel(new TBatchPlanModel(plan, this))
+    , FModel(new TBatchPlanModel(std::move(plan), this))
 {
     setObjectName(QStringLiteral("BatchConfirmDialog"));
     setWindowTitle(MessageBoxCaption(TMsgDlgType::Confirmation));
@@ -128,7 +127,7 @@ TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, const TBatchPlan& plan
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, this).pixmap(iconSize, iconSize));
     icon->setAlignment(Qt::AlignTop);
-    FText = new QLabel(GetBatchConfirmText(plan), this);
+    FText = new QLabel(GetBatchConfirmText(FModel->Plan()), this);
     FText->setTextFormat(Qt::PlainText);
     auto* heading = new QHBoxLayout;
     heading->addWidget(icon);
@@ -205,6 +204,11 @@ TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, const TBatchPlan& plan
     resize(std::max(FirstWidth, std::min(wanted, widest)), FirstHeight);
 }
 
+const TBatchPlan& TBatchConfirmDialog::Plan() const
+{
+    return FModel->Plan();
+}
+
 void TBatchConfirmDialog::MeasureColumns()
 {
     FWantedWidths.clear();
@@ -216,9 +220,8 @@ void TBatchConfirmDialog::MeasureColumns()
 
 void TBatchConfirmDialog::ShowPlan(TBatchPlan plan)
 {
-    FPlan = std::move(plan);
-    FModel->SetPlan(FPlan);
-    FText->setText(GetBatchConfirmText(FPlan));
+    FModel->SetPlan(std::move(plan));
+    FText->setText(GetBatchConfirmText(FModel->Plan()));
     FNumbered = FModel->AnyNumbered();
     FNote->setVisible(FNumbered);
     // The first rows are other names now.
@@ -273,11 +276,11 @@ void TBatchConfirmDialog::showEvent(QShowEvent* event)
     CenterOverWindow(this, FWindow);
 }
 
-std::optional<TBatchPlan> ConfirmBatch(QWidget* window, const TBatchPlan& plan, TItemOrder order, const TReplan& replan)
+std::optional<TBatchPlan> ConfirmBatch(QWidget* window, TBatchPlan plan, TItemOrder order, const TReplan& replan)
 {
     // The dialog waits for the user, also when it comes in the middle of busy work.
     const TBusyCursorPause userTurn;
-    TBatchConfirmDialog dialog(window, plan, order, replan);
+    TBatchConfirmDialog dialog(window, std::move(plan), order, replan);
     TSeamState& seam = Seam();
     bool ok = false;
     if (!seam.Answers.isEmpty()) {

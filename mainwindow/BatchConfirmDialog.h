@@ -31,11 +31,10 @@ class TBatchConfirmDialog : public QDialog
 
 public:
     // Without replan the order is not offered.
-    TBatchConfirmDialog(QWidget* window, const TBatchPlan& plan, TItemOrder order = TItemOrder::Name,
-                        TReplan replan = {});
+    TBatchConfirmDialog(QWidget* window, TBatchPlan plan, TItemOrder order = TItemOrder::Name, TReplan replan = {});
 
     // The plan the table shows, for the order chosen.
-    const TBatchPlan& Plan() const { return FPlan; }
+    const TBatchPlan& Plan() const;
     TItemOrder Order() const { return FOrder; }
     // The orders offered, in the order of the list: the file manager's, date taken, modified.
     static const std::vector<TItemOrder>& Orders();
@@ -63,7 +62,6 @@ private:
     void OrderChosen(int index);
 
     QWidget* FWindow;
-    TBatchPlan FPlan;
     TItemOrder FOrder;
     TReplan FReplan;
     // The widths the name, new-name and folder columns need for their texts.
@@ -84,7 +82,7 @@ std::vector<int> FitColumnWidths(const std::vector<int>& wanted, int available);
 
 // Shows the confirmation modally over window, the plan made in order (offering the other
 // orders when replan is given); the plan confirmed with OK, in the order chosen last, or none.
-std::optional<TBatchPlan> ConfirmBatch(QWidget* window, const TBatchPlan& plan, TItemOrder order = TItemOrder::Name,
+std::optional<TBatchPlan> ConfirmBatch(QWidget* window, TBatchPlan plan, TItemOrder order = TItemOrder::Name,
                                        const TReplan& replan = {});
 
 // Test seam: while answers are queued, ConfirmBatch builds the dialog without showing it,

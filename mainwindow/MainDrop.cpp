@@ -133,7 +133,7 @@ bool TFormMain::RenameSeveralDropped(const QStringList& items)
         return false;
     }
     // Another order chosen in the table is kept for the next batch.
-    planned = ConfirmBatch(this, *planned, FBatchOrder, [this, &ordering](TItemOrder order) {
+    planned = ConfirmBatch(this, std::move(*planned), FBatchOrder, [this, &ordering](TItemOrder order) {
         TBatchPlan plan = PlanInOrder(ordering, order);
         FBatchOrder = order;
         return plan;
