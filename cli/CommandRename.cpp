@@ -1,6 +1,6 @@
 // tarvolin-cli rename: renames the PATHs in place after one pattern, as one batch in the order
-// given or asked for (--order): every new name is composed first, then one question on the terminal covers them all
-// unless told --yes.
+// given or asked for (--order): every new name is composed first, then one question on the
+// terminal covers them all unless told --yes.
 #include "BatchRename.h"
 #include "CliCommon.h"
 #include "CliJournal.h"

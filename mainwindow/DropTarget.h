@@ -27,10 +27,11 @@ public:
 
 // Makes the main window and its children one target for items dragged in from the desktop.
 // The local files of a drag are its items; the first in the batch's order (the site's
-// SampleItem) becomes the store's SourceFileName as soon as the drag enters, so every pattern's sample shows the name
-// this item would get; moves mark the pattern under the pointer; a drop hands over to the window's FileDrop. The effect
-// reported to the drag source is always copy (none when the source offers no copy). Drags of the program's own lists
-// pass through untouched.
+// SampleItem) becomes the store's SourceFileName as soon as the drag enters, so every
+// pattern's sample shows the name this item would get; moves mark the pattern under the
+// pointer; a drop hands over to the window's FileDrop. The effect reported to the drag source
+// is always copy (none when the source offers no copy). Drags of the program's own lists pass
+// through untouched.
 class TDropTarget : public QObject
 {
     Q_OBJECT

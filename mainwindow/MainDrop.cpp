@@ -101,9 +101,14 @@ bool TFormMain::RenameOneDropped(const QString& source)
 
 QString TFormMain::SampleItem(const QStringList& items)
 {
+    return SampleItem(items, {});
+}
+
+QString TFormMain::SampleItem(const QStringList& items, const TPlanProgress& progress)
+{
     if (items.size() < 2)
         return items.value(0);
-    return OrderingOf(items).First(FBatchOrder);
+    return OrderingOf(items).First(FBatchOrder, progress);
 }
 
 TItemOrdering& TFormMain::OrderingOf(const QStringList& items)

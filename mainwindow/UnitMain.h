@@ -55,7 +55,10 @@ public:
     void DragMovedTo(const QPoint& screenPos) override;
     void DragEnded() override;
     void ItemsDropped() override { FileDrop(); }
+    // During a drag the dates an order needs are read without a box (a drag cannot wait for
+    // one); for held items with progress.
     QString SampleItem(const QStringList& items) override;
+    QString SampleItem(const QStringList& items, const TPlanProgress& progress);
     // The order in which several items take counters: the one chosen last in the table of a
     // batch, the file manager's at first.
     TItemOrder BatchOrder() const { return FBatchOrder; }

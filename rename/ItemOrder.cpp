@@ -176,13 +176,13 @@ QStringList TItemOrdering::Ordered(TItemOrder order, const TPlanProgress& progre
     return ordered;
 }
 
-QString TItemOrdering::First(TItemOrder order)
+QString TItemOrdering::First(TItemOrder order, const TPlanProgress& progress)
 {
     if (m_paths.isEmpty())
         return {};
     if (order == TItemOrder::Given)
         return m_paths.constFirst();
-    const std::vector<TKey> keys = Keys(order, {});
+    const std::vector<TKey> keys = Keys(order, progress);
     return m_paths[std::min_element(keys.cbegin(), keys.cend(), [order](const TKey& left, const TKey& right) {
                        return Before(order, left, right);
                    })->Index];

@@ -43,7 +43,8 @@ public:
     // false the reading stops with PlanCancelled, and what was read is kept.
     QStringList Ordered(TItemOrder order, const TPlanProgress& progress = {});
     // The path that comes first in order, without sorting the rest; empty for no paths.
-    QString First(TItemOrder order);
+    // progress as for Ordered.
+    QString First(TItemOrder order, const TPlanProgress& progress = {});
 
 private:
     struct TKey;
