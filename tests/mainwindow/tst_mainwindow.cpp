@@ -79,6 +79,7 @@ private Q_SLOTS:
     void orderChosenInTheTable();
     void cancelledPlanChangesNothing_data();
     void cancelledPlanChangesNothing();
+    void heldItemsReadTheirDatesWithProgress();
     void longBatchShowsProgressAndStops_data();
     void longBatchShowsProgressAndStops();
     void undoAndRedoOfDrops_data();
@@ -810,6 +811,44 @@ void TestMainWindow::cancelledPlanChangesNothing()
     QCOMPARE(BatchConfirmSeam::Shown().at(0).Order, QStringLiteral("名前順"));
     QCOMPARE(after, (QStringList {"B07.jpg", "B08.jpg"}));
     QCOMPARE(ReadFile("B07.jpg"), QByteArray("IMG_2.jpg"));
+}
+
+// Held items in a date order read their dates for the samples with the plan's progress box; a
+// stop leaves the samples with the first in the file manager's order.
+void TestMainWindow::heldItemsReadTheirDatesWithProgress()
+{
+    MakeStoreAndWindow();
+    BatchConfirmSeam::PushAnswerAfter(false, [](TBatchConfirmDialog& dialog) {
+        dialog.OrderBox()->setCurrentIndex(dialog.OrderBox()->findText(QStringLiteral("更新日時順")));
+    });
+    DragFiles(MakeFiles({"x.jpg", "y.jpg"}), PatternCenter(1), true);
+    QCOMPARE(m_form->BatchOrder(), TItemOrder::Modified);
+    const QStringList items = MakeFiles({"a.jpg", "b.jpg"});
+    QVERIFY(ItemTimes::SetModificationTime(items[0], QDateTime(QDate(2024, 5, 2), QTime(12, 0))));
+    QVERIFY(ItemTimes::SetModificationTime(items[1], QDateTime(QDate(2024, 5, 1), QTime(12, 0))));
+
+    TPlanProgressBox::SetShownAfterForTesting(0);
+    QStringList labels;
+    QTimer user;
+    user.setInterval(0);
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto* progress = m_form->findChild<QProgressDialog*>();
+        if (progress && progress->isVisible()) {
+            labels << progress->labelText();
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            user.stop();
+        }
+    });
+    user.start();
+    m_form->HoldItems(items);
+    user.stop();
+    QCOMPARE(labels, QStringList {"日時を読み込んでいます。（0 / 2 件）"});
+    QCOMPARE(m_form->HeldItems(), items);
+    QCOMPARE(m_db->SourceFileName, items[0]);
+
+    m_form->HoldItems(items);
+    QCOMPARE(m_db->SourceFileName, items[1]);
+    QCOMPARE(m_form->findChild<QProgressDialog*>(), nullptr);
 }
 
 // A project file among several items is renamed like the others; a name taken on disk is
