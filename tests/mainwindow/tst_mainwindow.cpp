@@ -124,6 +124,9 @@ private:
     // Files in the temporary folder, each holding its own name.
     QStringList MakeFiles(const QStringList& names);
     QByteArray ReadFile(const QString& name) const;
+    // Once started, user clicks Cancel on the window's progress box as soon as it shows (the
+    // modal box lets events through), noting its text in labels.
+    void CancelProgressWhenShown(QTimer& user, QStringList& labels);
     // The undo and redo actions' state as the window shows it once idle.
     QStringList UndoCaptions() const;
     // Sends a whole drag of urls, offering actions, and returns the effect the drop reported.
@@ -233,6 +236,19 @@ QStringList TestMainWindow::MakeFiles(const QStringList& names)
         paths << file.fileName();
     }
     return paths;
+}
+
+void TestMainWindow::CancelProgressWhenShown(QTimer& user, QStringList& labels)
+{
+    user.setInterval(0);
+    connect(&user, &QTimer::timeout, this, [this, &user, &labels] {
+        auto* progress = m_form->findChild<QProgressDialog*>();
+        if (progress && progress->isVisible()) {
+            labels << progress->labelText();
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            user.stop();
+        }
+    });
 }
 
 QByteArray TestMainWindow::ReadFile(const QString& name) const
@@ -767,18 +783,9 @@ void TestMainWindow::cancelledPlanChangesNothing()
     MakeStoreAndWindow();
     const QStringList items = MakeFiles({"IMG_10.jpg", "IMG_2.jpg"});
     TPlanProgressBox::SetShownAfterForTesting(0);
-    // The modal progress lets events through between items: there the user cancels.
     QStringList labels;
     QTimer user;
-    user.setInterval(0);
-    connect(&user, &QTimer::timeout, this, [&] {
-        auto* progress = m_form->findChild<QProgressDialog*>();
-        if (progress && progress->isVisible()) {
-            labels << progress->labelText();
-            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
-            user.stop();
-        }
-    });
+    CancelProgressWhenShown(user, labels);
     QString orderAfterCancel;
     if (inTable) {
         BatchConfirmSeam::PushAnswerAfter(true, [&](TBatchConfirmDialog& dialog) {
@@ -830,15 +837,7 @@ void TestMainWindow::heldItemsReadTheirDatesWithProgress()
     TPlanProgressBox::SetShownAfterForTesting(0);
     QStringList labels;
     QTimer user;
-    user.setInterval(0);
-    connect(&user, &QTimer::timeout, this, [&] {
-        auto* progress = m_form->findChild<QProgressDialog*>();
-        if (progress && progress->isVisible()) {
-            labels << progress->labelText();
-            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
-            user.stop();
-        }
-    });
+    CancelProgressWhenShown(user, labels);
     user.start();
     m_form->HoldItems(items);
     user.stop();
