@@ -1,13 +1,14 @@
 // tarvolin-cli rename: renames the PATHs in place after one pattern, as one batch in the order
-// given: every new name is composed first, then one question on the terminal covers them all
-// unless told --yes.
+// given or asked for (--order): every new name is composed first, then one question on the
+// terminal covers them all unless told --yes.
 #include "BatchRename.h"
 #include "CliCommon.h"
 #include "CliJournal.h"
 #include "Commands.h"
+#include "ItemOrder.h"
 #include "ItemPaths.h"
-#include "NameSteps.h"
 #include "Journal.h"
+#include "NameSteps.h"
 #include "SafeRename.h"
 #include "StopSignals.h"
 #include "TerminalQuestion.h"
@@ -40,7 +41,8 @@ bool AskOnTerminal(const TBatchPlan& plan)
 int RunRename(const QStringList& arguments)
 {
     Cli::TOptions options;
-    QString error = Cli::ParseOptions(arguments, {YesFlag, DryRunFlag, SaveFlag, Cli::NoJournalFlag}, options);
+    QString error
+        = Cli::ParseOptions(arguments, {YesFlag, DryRunFlag, SaveFlag, Cli::NoJournalFlag, Cli::OrderOption}, options);
     if (error.isEmpty() && options.Positional.size() < 3)
         error = QStringLiteral("rename takes a project file, a pattern and at least one path");
     if (const std::optional<int> exitCode = Cli::AnswerOptions(options, error))
@@ -104,7 +106,7 @@ int RunRename(const QStringList& arguments)
         return false;
     };
     try {
-        const TBatchPlan plan = PlanBatch(rId, sources, options.At.value_or(QDateTime()));
+        const TBatchPlan plan = PlanBatch(rId, InItemOrder(sources, options.Order), options.At.value_or(QDateTime()));
         if (asking && !AskOnTerminal(plan))
             return 1;
         if (dryRun) {

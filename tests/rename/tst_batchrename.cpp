@@ -41,6 +41,7 @@ private Q_SLOTS:
     void targetTakenBetweenPlanAndMove();
     void vanishedSourceFailsAlone();
     void cancelStopsBetweenItems();
+    void cancelledPlanLeavesAllAsItWas();
     void dryRunMovesNothing();
     void batchOfOneEqualsDrop_data();
     void batchOfOneEqualsDrop();
@@ -450,6 +451,27 @@ void TestBatchRename::cancelStopsBetweenItems()
         = RunBatch(PlanBatch(1, Paths({"c.jpg"})), TRenameMode::Move, [](int, int) { return false; });
     QVERIFY(none.Cancelled && none.Items.empty());
     QCOMPARE(VariableData(CounterA), QStringLiteral("3"));
+    QVERIFY(!m_database->Modified);
+}
+
+void TestBatchRename::cancelledPlanLeavesAllAsItWas()
+{
+    AddPattern({"2:0:photo", "3:1:"});
+    const QStringList items {"a.jpg", "b.jpg", "c.jpg"};
+    for (const QString& name : items)
+        MakeItem(name);
+    m_database->Modified = false;
+    QList<QPair<int, int>> calls;
+
+    QVERIFY_THROWS_EXCEPTION(PlanCancelled, PlanBatch(1, Paths(items), {}, [&calls](int done, int total) {
+                                 calls << qMakePair(done, total);
+                                 return done < 2;
+                             }));
+
+    // Asked before each name is composed, and stopped before the third.
+    QCOMPARE(calls, (QList<QPair<int, int>> {{0, 3}, {1, 3}, {2, 3}}));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), items);
+    QCOMPARE(VariableData(CounterA), QStringLiteral("1"));
     QVERIFY(!m_database->Modified);
 }
 
