@@ -40,8 +40,9 @@ TCompactMarkupReader::TCompactMarkupReader(const QByteArray& document)
     : m_at(document.constData())
     , m_end(document.constData() + document.size())
 {
-    // A document without the declaration is UTF-8 as well; any other declaration is left to
-    // the full reader.
+    // A byte-order mark says UTF-8 too, and so does a document without the declaration; any
+    // other declaration is left to the full reader.
+    Next(QLatin1StringView("\xEF\xBB\xBF"));
     if (!Next(Declaration) && QLatin1StringView(m_at, m_end - m_at).startsWith(QLatin1StringView("<?")))
         GiveUp();
 }
@@ -183,6 +184,10 @@ QLatin1StringView TCompactMarkupReader::readElementText()
 
 void TCompactMarkupReader::readToEnd()
 {
-    if (!m_rootDone || m_at != m_end)
+    // Files that other programs wrote may end in a line break.
+    const char* const last = m_at;
+    while (m_at != m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\r' || *m_at == '\n'))
+        ++m_at;
+    if (!m_rootDone || m_at != m_end || m_at - last >= MarkupBounds::MaxTokenLength)
         GiveUp();
 }

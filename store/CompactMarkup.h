@@ -4,11 +4,12 @@
 #include <QLatin1StringView>
 #include <QVarLengthArray>
 
-// A reader of the plain XML this program writes: the declaration it writes, elements with
-// ASCII names and double-quoted ASCII attribute values, texts that are one CDATA section,
-// and nothing between the tags. That is all a saved table document holds, and reading it
-// takes a small part of what QXmlStreamReader spends on it. Everything else XML allows
-// (whitespace, comments, references, other encodings, namespaces), every fault and whatever
+// A reader of the plain XML this program writes: after a UTF-8 byte-order mark or none, the
+// declaration it writes or none; elements with ASCII names and double-quoted ASCII attribute
+// values, texts that are one CDATA section, nothing between the tags, and at most white
+// space after the last. That is all a saved table document holds, and reading it takes a
+// small part of what QXmlStreamReader spends on it. Everything else XML allows (white space
+// between tags, comments, references, other encodings, namespaces), every fault and whatever
 // comes near the bounds of MarkupBounds ends the read with Unsupported: the caller reads the
 // document again with QXmlStreamReader, which decides. Up to that point both readers give the
 // same elements, names, attributes and texts.

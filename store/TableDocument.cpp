@@ -5,7 +5,6 @@
 #include "StoreErrors.h"
 
 #include <QBuffer>
-#include <QHash>
 #include <QIODevice>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -16,6 +15,7 @@
 #include <charconv>
 #include <limits>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 int TTableDocument::ColumnIndex(const QString& name) const
@@ -46,11 +46,11 @@ const QString TrueText = QStringLiteral("True");
 // ---- writing
 
 // Four upper-case hex digits per UTF-16 code unit, low byte first.
-void AppendHexOfUtf16(QByteArray& out, QStringView text)
+void AppendHexOfUtf16(std::string& out, QStringView text)
 {
     static const char digits[] = "0123456789ABCDEF";
-    const qsizetype start = out.size();
-    out.resize(start + text.size() * 4);
+    const size_t start = out.size();
+    out.resize(start + size_t(text.size()) * 4);
     char* at = out.data() + start;
     for (const QChar c : text) {
         const ushort unit = c.unicode();
@@ -61,11 +61,11 @@ void AppendHexOfUtf16(QByteArray& out, QStringView text)
     }
 }
 
-void AppendNumber(QByteArray& out, qlonglong value)
+void AppendNumber(std::string& out, qlonglong value)
 {
     char digits[24];
     const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, written.ptr - digits);
+    out.append(digits, size_t(written.ptr - digits));
 }
 
 // A device that appends to a byte array, so that QXmlStreamWriter and the rows written
@@ -96,16 +96,20 @@ private:
 void AppendRows(QByteArray& out, QSqlQuery& query, const QSqlRecord& record, const std::vector<bool>& integer)
 {
     const int count = record.count();
-    std::vector<QByteArray> names;
+    std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
-        names.push_back(record.fieldName(i).toUtf8());
+        names.push_back(record.fieldName(i).toStdString());
     std::vector<QVariant> values;
     values.resize(size_t(count));
+    // Each row is put together here and goes into the document whole: QByteArray's appends of
+    // a few bytes each cost more than the row's values.
+    std::string row;
     quint32 rowId = 0;
     do {
-        out.append("<Row RowID=\"");
-        AppendNumber(out, rowId);
-        out.append("\"><Original");
+        row.clear();
+        row.append("<Row RowID=\"");
+        AppendNumber(row, rowId);
+        row.append("\"><Original");
         bool anyText = false;
         // Attributes precede the child elements of the texts.
         for (int i = 0; i < count; ++i) {
@@ -117,25 +121,25 @@ void AppendRows(QByteArray& out, QSqlQuery& query, const QSqlRecord& record, con
                 anyText = true;
                 continue;
             }
-            out.append(' ').append(names[size_t(i)]).append("=\"");
-            AppendNumber(out, value.toLongLong());
-            out.append('"');
+            row.append(" ").append(names[size_t(i)]).append("=\"");
+            AppendNumber(row, value.toLongLong());
+            row.append("\"");
         }
         if (!anyText) {
-            out.append("/></Row>");
-            ++rowId;
-            continue;
+            row.append("/></Row>");
+        } else {
+            row.append(">");
+            for (int i = 0; i < count; ++i) {
+                const QVariant& value = values[size_t(i)];
+                if (integer[size_t(i)] || value.isNull())
+                    continue;
+                row.append("<").append(names[size_t(i)]).append("><![CDATA[");
+                AppendHexOfUtf16(row, value.toString());
+                row.append("]]></").append(names[size_t(i)]).append(">");
+            }
+            row.append("</Original></Row>");
         }
-        out.append('>');
-        for (int i = 0; i < count; ++i) {
-            const QVariant& value = values[size_t(i)];
-            if (integer[size_t(i)] || value.isNull())
-                continue;
-            out.append('<').append(names[size_t(i)]).append("><![CDATA[");
-            AppendHexOfUtf16(out, value.toString());
-            out.append("]]></").append(names[size_t(i)]).append('>');
-        }
-        out.append("</Original></Row>");
+        out.append(row.data(), qsizetype(row.size()));
         ++rowId;
     } while (query.next());
 }

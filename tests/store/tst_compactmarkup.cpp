@@ -101,6 +101,9 @@ void TestCompactMarkup::bothReadersAgree_data()
         << QStringLiteral("NULL,B");
     QTest::newRow("no document declaration")
         << Document("<Row><Original id=\"1\"/></Row>").mid(Declaration.size()) << QStringLiteral("1,NULL");
+    QTest::newRow("byte-order mark and a line break at the end")
+        << "\xEF\xBB\xBF" + Document("<Row><Original id=\"2\"/></Row>") + "\r\n"
+        << QStringLiteral("2,NULL");
     QTest::newRow("bad integer") << Document("<Row><Original id=\"1x\"/></Row>")
                                  << QStringLiteral("FAIL Table document: bad integer");
     QTest::newRow("bad hex digit") << Document("<Row><Original><Text><![CDATA[4G00]]></Text></Original></Row>")
@@ -131,7 +134,6 @@ void TestCompactMarkup::givesUpOnOtherMarkup_data()
     QTest::newRow("prefixed name") << row("<x:Original xmlns:x=\"urn:x\" id=\"1\"/>") << true;
     QTest::newRow("non-ASCII value") << row("<Original id=\"1\" note=\"\xC3\xA9\"/>") << true;
     QTest::newRow("text outside CDATA") << row("<Original><Text>4100</Text></Original>") << true;
-    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + Document("") << true;
     QTest::newRow("other declaration") << "<?xml version=\"1.0\"?>" + Document("").mid(Declaration.size()) << true;
     QTest::newRow("repeated attribute") << row("<Original id=\"1\" id=\"2\"/>") << false;
     QTest::newRow("attributes run together") << row("<Original id=\"1\"Text=\"2\"/>") << false;
