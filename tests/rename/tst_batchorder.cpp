@@ -521,12 +521,22 @@ void TestBatchOrder::killedShiftRecovers()
         seen.insert(old);
         moved += name != old;
     }
-    qInfo("killed after %d ms: %d of %d items had their new names", wait, moved, Count);
 
-    // Undo of the recovered batch gives every item its old name back.
-    QCOMPARE(recovered.size(), size_t(moved > 0 ? 1 : 0));
-    if (moved > 0)
-        QVERIFY(!UndoJournalBatch(&journal, recovered.front().Batch).Refused);
+    // Undo of the recovered batch gives every item its old name back. On a quick day the batch
+    // ends before the kill: then there is nothing to recover, and the journal's batch is undone.
+    const bool batchEnded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    qInfo("%s after %d ms: %d of %d items had their new names", batchEnded ? "ended before the kill" : "killed", wait,
+          moved, Count);
+    if (batchEnded) {
+        QVERIFY(recovered.empty());
+        const std::vector<TJournalBatch> batches = journal.Batches();
+        QVERIFY(!batches.empty() && batches.front().Ended);
+        QVERIFY(!UndoJournalBatch(&journal, batches.front()).Refused);
+    } else {
+        QCOMPARE(recovered.size(), size_t(moved > 0 ? 1 : 0));
+        if (moved > 0)
+            QVERIFY(!UndoJournalBatch(&journal, recovered.front().Batch).Refused);
+    }
     for (const QString& entry : Listing(m_dir->path()))
         QCOMPARE(entry.section(u'=', 0, 0), entry.section(u'=', 1));
 }
