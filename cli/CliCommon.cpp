@@ -111,6 +111,21 @@ QString FlushOutput()
     return OutputError == 0 ? QString() : qt_error_string(OutputError);
 }
 
+bool TOutputPace::LineWritten()
+{
+    ++FPending;
+    return !FAnyFlushed || FSinceFlushed.hasExpired(50);
+}
+
+int TOutputPace::Flushed()
+{
+    const int lines = FPending;
+    FPending = 0;
+    FAnyFlushed = true;
+    FSinceFlushed.start();
+    return lines;
+}
+
 int FinishOutput(int exitCode)
 {
     const QString reason = FlushOutput();
@@ -162,22 +177,30 @@ QString Record(const QString& first, const QString& second)
 
 namespace {
 
-bool IsOption(const QString& argument, const QSet<QString>& commandFlags)
+// The option an argument "--name=VALUE" names, or the argument itself.
+QString OptionName(const QString& argument)
+{
+    const qsizetype equals = argument.indexOf(u'=');
+    return equals < 0 ? argument : argument.first(equals);
+}
+
+bool IsOption(const QString& argument, const QSet<QString>& commandFlags, const QSet<QString>& commandValues)
 {
     return argument == u"--help" || argument == u"--version" || argument == u"--at" || argument.startsWith(u"--at=")
-        || commandFlags.contains(argument);
+        || commandFlags.contains(argument) || commandValues.contains(OptionName(argument));
 }
 
 // `touch -- --yes; tarvolin-cli rename p.tvx '#1' *` would otherwise rename without asking.
 // Where "--" is written the options before it were written as options.
-QString OptionAlsoAnItem(const QStringList& arguments, const QSet<QString>& commandFlags)
+QString OptionAlsoAnItem(const QStringList& arguments, const QSet<QString>& commandFlags,
+                         const QSet<QString>& commandValues)
 {
     if (arguments.contains(QStringLiteral("--")))
         return {};
     for (const QString& argument : arguments) {
         // A link counts whether or not its target exists: a glob brings it in either way.
         const QFileInfo item(argument);
-        if (IsOption(argument, commandFlags) && (item.exists() || item.isSymLink()))
+        if (IsOption(argument, commandFlags, commandValues) && (item.exists() || item.isSymLink()))
             return QStringLiteral("%1 is both an option and the item ./%1 in the working folder; nothing done: "
                                   "write -- before the paths to take it as a path")
                 .arg(argument);
@@ -187,9 +210,10 @@ QString OptionAlsoAnItem(const QStringList& arguments, const QSet<QString>& comm
 
 } // namespace
 
-QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandFlags, TOptions& options)
+QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandFlags, TOptions& options,
+                     const QSet<QString>& commandValues)
 {
-    if (QString ambiguity = OptionAlsoAnItem(arguments, commandFlags); !ambiguity.isEmpty())
+    if (QString ambiguity = OptionAlsoAnItem(arguments, commandFlags, commandValues); !ambiguity.isEmpty())
         return ambiguity;
     bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i) {
@@ -217,6 +241,13 @@ QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandF
             }
         } else if (commandFlags.contains(argument)) {
             options.Flags.insert(argument);
+        } else if (const QString name = OptionName(argument); commandValues.contains(name)) {
+            if (argument != name)
+                options.Values.insert(name, argument.sliced(name.size() + 1));
+            else if (i + 1 < arguments.size())
+                options.Values.insert(name, arguments[++i]);
+            else
+                return argument + QStringLiteral(" needs a value");
         } else {
             return QStringLiteral("unknown option ") + argument;
         }

@@ -4,18 +4,19 @@
 #include "CliCommon.h"
 #include "Commands.h"
 #include "ItemPaths.h"
+#include "NameSteps.h"
+#include "PathList.h"
 #include "PathPieces.h"
 #include "SafeRename.h"
-#include "NameSteps.h"
 #include "StoreErrors.h"
 #include "UnitData.h"
 
 int RunPreview(const QStringList& arguments)
 {
     Cli::TOptions options;
-    QString error = Cli::ParseOptions(arguments, {}, options);
-    if (error.isEmpty() && options.Positional.size() < 3)
-        error = QStringLiteral("preview takes a project file, a pattern and at least one path");
+    QString error = Cli::ParseOptions(arguments, {Cli::NullFlag}, options, {Cli::PathsFromOption});
+    if (error.isEmpty())
+        error = Cli::PathOptionsError(options, QStringLiteral("preview"));
     if (const std::optional<int> exitCode = Cli::AnswerOptions(options, error))
         return *exitCode;
 
@@ -23,9 +24,13 @@ int RunPreview(const QStringList& arguments)
     const int rId = Cli::OpenProjectPattern(store, options);
     if (rId < 0)
         return 2;
+    bool allTaken = true;
+    const std::optional<QStringList> given = Cli::GivenPaths(options, allTaken);
+    if (!given)
+        return 2;
     QStringList sources;
-    sources.reserve(options.Positional.size());
-    for (const QString& path : options.Positional)
+    sources.reserve(given->size());
+    for (const QString& path : *given)
         sources << Cli::ItemPath(path);
 
     // Each counter one step further for each PATH, a name taken on disk or planned for an
@@ -40,7 +45,8 @@ int RunPreview(const QStringList& arguments)
         Cli::PrintError(failure.Message);
         return 2;
     }
-    int exitCode = 0;
+    // A refused entry of the list is said, as rename says it, and planned for no name.
+    int exitCode = allTaken ? 0 : 2;
     for (const TBatchItem& item : plan.Items) {
         if (const QString refusal = SafeRename::NameLengthRefusal(item.Target); !refusal.isEmpty()) {
             Cli::PrintError(item.Source + QStringLiteral(": ") + refusal);

@@ -27,8 +27,12 @@ QString NameLengthRefusal(const QString& newPath);
 // These follow symbolic links: a link counts as what it points at.
 bool IsExistingFile(const QString& path);
 bool IsExistingFolder(const QString& path);
-// A file or a folder, asked at once: the free-name search asks this for every candidate.
+// A file or a folder, asked at once.
 bool IsExistingItem(const QString& path);
+// Whether anything stands at the path's name, a link too (also one whose target is gone): the
+// move that never replaces refuses every such name, so the free-name search asks this for every
+// candidate. While a FolderMoves::TReadFolderNames lives, answered from the folder's names.
+bool IsNameTaken(const QString& path);
 
 // Makes every move take the way used where the file system refuses the no-replace flag.
 void SetFlagRefusedForTesting(bool refused);

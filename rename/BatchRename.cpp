@@ -1,6 +1,7 @@
 #include "BatchRename.h"
 
 #include "Clock.h"
+#include "FolderMoves.h"
 #include "FreeTarget.h"
 #include "Journal.h"
 #include "PathPieces.h"
@@ -63,6 +64,9 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
     plan.Moment = at.isValid() ? at : Clock::Now();
     const TPatternComposer composer(*DataBase, rId, plan.Moment);
     plan.Counters = composer.Counters();
+    // A folder of many items is read once, not asked about each name.
+    const FolderMoves::TKeepFoldersOpen openFolders;
+    const FolderMoves::TReadFolderNames folderNames(sources);
 
     // A name planned for an earlier item is taken for the later ones, as if it stood on disk;
     // on Windows also in another case, as the disk would take it. The path keeps its case.
@@ -95,6 +99,7 @@ TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode, const TBatchProg
 {
     TBatchResult result;
     result.Items.reserve(plan.Items.size());
+    const FolderMoves::TKeepFoldersOpen openFolders;
     // The counters advance once per item attempted, also when the batch ends early.
     const auto advanceCounters
         = [&] { DataBase->AdvanceCounters(plan.Counters, static_cast<quint32>(result.Items.size())); };
@@ -111,6 +116,8 @@ TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode, const TBatchProg
 std::optional<TBatchResult> RunJournaledBatch(const TBatchPlan& plan, TJournalWriter& journal,
                                               const TBatchProgress& progress, const TBatchReport& report)
 {
+    // The journal reads each item's identity in its folder, which the moves then use again.
+    const FolderMoves::TKeepFoldersOpen openFolders;
     std::vector<TPlannedMove> moves;
     moves.reserve(plan.Items.size());
     for (const TBatchItem& item : plan.Items)

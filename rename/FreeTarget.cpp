@@ -58,7 +58,7 @@ TFreeTarget FindFreeTarget(const TTargetName& name, int firstCount, const TAlsoT
 {
     for (int count = firstCount;; ++count) {
         QString path = NumberedPath(name, count);
-        if (!(alsoTaken && alsoTaken(path)) && !SafeRename::IsExistingItem(path))
+        if (!(alsoTaken && alsoTaken(path)) && !SafeRename::IsNameTaken(path))
             return {std::move(path), count};
     }
 }

@@ -58,6 +58,12 @@ bool IsExistingItem(const QString& path)
     return Attributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsNameTaken(const QString& path)
+{
+    // The attributes are the link's own, also when its target is gone.
+    return Attributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
 void SetFlagRefusedForTesting(bool)
 {
     // MoveFileW has no flag a file system could refuse, so there is no other way to take.
