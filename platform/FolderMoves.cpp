@@ -16,6 +16,7 @@
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -93,7 +94,12 @@ struct TFolderNames
     // Read whole and usable for answers.
     bool Usable = false;
     std::string Storage;
-    std::unordered_set<std::string_view> Names;
+    // Each name with its inode number.
+    std::unordered_map<std::string_view, quint64> Names;
+    // The folder's device, and whether an entry's inode number is the item's own (a btrfs
+    // subvolume, for one, lists another number than its items' status gives).
+    quint64 Device = 0;
+    bool InodesAreIdentities = false;
     // Names this thread's moves added since the read (Storage cannot grow under the views).
     std::unordered_set<std::string> Added;
 };
@@ -108,12 +114,9 @@ struct TListings
 thread_local TListings listings;
 
 // File systems whose names are plain bytes, unless a folder is marked to fold case.
-bool TellsEveryByteApart(int folder)
+bool TellsEveryByteApart(int folder, unsigned long type)
 {
-    struct statfs system;
-    if (fstatfs(folder, &system) != 0)
-        return false;
-    switch (static_cast<unsigned long>(system.f_type)) {
+    switch (type) {
     case EXT4_SUPER_MAGIC: // also ext2 and ext3
     case BTRFS_SUPER_MAGIC:
     case XFS_SUPER_MAGIC:
@@ -143,7 +146,15 @@ void ReadNames(const QByteArray& folderPath, TFolderNames& names)
         return;
     ++listings.ReadCount;
     const qsizetype limit = qsizetype(names.Items) * FolderMoves::TReadFolderNames::NamesPerItemRead + 1000;
-    bool whole = TellsEveryByteApart(folder);
+    struct statfs system;
+    struct stat status;
+    bool whole = fstatfs(folder, &system) == 0 && fstat(folder, &status) == 0
+        && TellsEveryByteApart(folder, static_cast<unsigned long>(system.f_type));
+    if (whole) {
+        names.Device = static_cast<quint64>(status.st_dev);
+        names.InodesAreIdentities = static_cast<unsigned long>(system.f_type) != BTRFS_SUPER_MAGIC;
+    }
+    std::vector<quint64> inodes;
     std::vector<char> buffer(64 * 1024);
     qsizetype count = 0;
     while (whole) {
@@ -156,6 +167,7 @@ void ReadNames(const QByteArray& folderPath, TFolderNames& names)
             const auto* entry = reinterpret_cast<const TDirEntry*>(buffer.data() + offset);
             names.Storage.append(entry->Name);
             names.Storage += '\0';
+            inodes.push_back(entry->Inode);
             offset += entry->Length;
             ++count;
         }
@@ -168,9 +180,10 @@ void ReadNames(const QByteArray& folderPath, TFolderNames& names)
         return;
     }
     names.Names.reserve(static_cast<size_t>(count));
-    for (size_t start = 0; start < names.Storage.size();) {
+    size_t index = 0;
+    for (size_t start = 0; start < names.Storage.size(); ++index) {
         const size_t end = names.Storage.find('\0', start);
-        names.Names.emplace(names.Storage.data() + start, end - start);
+        names.Names.emplace(std::string_view(names.Storage.data() + start, end - start), inodes[index]);
         start = end + 1;
     }
     names.Usable = true;
@@ -186,7 +199,7 @@ TFolderNames* NamesOf(const QByteArray& folderPath)
     TFolderNames& names = **found;
     if (!names.Asked) {
         names.Asked = true;
-        ReadNames(folderPath, names);
+        ReadNames(found.key(), names);
     }
     return names.Usable ? &names : nullptr;
 }
@@ -246,20 +259,20 @@ int FolderNamesReadForTesting()
 }
 
 TPlace::TPlace(const QByteArray& nativePath)
+    : FPath(nativePath)
 {
-    const qsizetype slash = nativePath.lastIndexOf('/');
-    if (slash < 0 || slash + 1 == nativePath.size()) {
+    const qsizetype slash = FPath.lastIndexOf('/');
+    if (slash < 0 || slash + 1 == FPath.size()) {
         // A bare name, or a path that ends in a slash: the system takes it whole.
-        FName = nativePath;
         FFolder = AT_FDCWD;
         return;
     }
-    FFolderPath = slash == 0 ? QByteArray("/") : nativePath.first(slash);
-    FName = nativePath.sliced(slash + 1);
+    FNameStart = slash + 1;
+    const QByteArray folderPath = FolderPath();
     if (openFolders.Depth > 0) {
         auto& folders = openFolders.Folders;
         for (size_t i = 0; i < folders.size(); ++i) {
-            if (folders[i].first == FFolderPath) {
+            if (folders[i].first == folderPath) {
                 // The one asked for last is found first next time.
                 if (i > 0)
                     std::swap(folders[i], folders[0]);
@@ -268,7 +281,8 @@ TPlace::TPlace(const QByteArray& nativePath)
             }
         }
     }
-    FFolder = OpenFolder(FFolderPath, PlaceFlags);
+    // The folder's path is taken out of the whole path, which stays NUL-terminated.
+    FFolder = OpenFolder(QByteArray(folderPath.constData(), folderPath.size()), PlaceFlags);
     if (FFolder < 0) {
         FError = errno;
         return;
@@ -284,7 +298,15 @@ TPlace::TPlace(const QByteArray& nativePath)
         close(folders.back().second);
         folders.pop_back();
     }
-    folders.insert(folders.begin(), {FFolderPath, FFolder});
+    folders.insert(folders.begin(), {QByteArray(folderPath.constData(), folderPath.size()), FFolder});
+}
+
+QByteArray TPlace::FolderPath() const
+{
+    if (FNameStart == 0)
+        return {};
+    // "/name" lies in the root folder.
+    return QByteArray::fromRawData(FPath.constData(), FNameStart == 1 ? 1 : FNameStart - 1);
 }
 
 TPlace::~TPlace()
@@ -310,6 +332,17 @@ bool IsNameTaken(const TPlace& place)
     return Status(place, status, false) == 0;
 }
 
+std::optional<std::pair<quint64, quint64>> ListedIdentity(const TPlace& place)
+{
+    const TFolderNames* names = NamesOf(place.FolderPath());
+    if (!names || !names->InodesAreIdentities)
+        return std::nullopt;
+    const auto found = names->Names.find(std::string_view(place.Name()));
+    if (found == names->Names.end())
+        return std::nullopt;
+    return std::pair {names->Device, found->second};
+}
+
 void Moved(const TPlace& from, const TPlace& to, const QByteArray& oldNativePath)
 {
     // A renamed folder is no longer the folder of its old path.
@@ -325,7 +358,7 @@ void Moved(const TPlace& from, const TPlace& to, const QByteArray& oldNativePath
     if (listings.Depth == 0)
         return;
     if (TFolderNames* names = NamesOf(to.FolderPath()))
-        names->Added.insert(to.Name());
+        names->Added.insert(std::string(to.Name()));
     if (TFolderNames* names = NamesOf(from.FolderPath())) {
         // The old name is free again: it is kept as read but no longer counted.
         names->Names.erase(std::string_view(from.Name()));

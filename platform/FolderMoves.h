@@ -51,6 +51,8 @@ int FolderNamesReadForTesting();
 
 #ifndef _WIN32
 #include <QByteArray>
+#include <optional>
+#include <utility>
 
 struct stat;
 
@@ -68,13 +70,15 @@ public:
 
     // The folder, or AT_FDCWD for a bare name; -1 when it could not be opened (Error() says why).
     int Folder() const { return FFolder; }
-    const char* Name() const { return FName.constData(); }
-    const QByteArray& FolderPath() const { return FFolderPath; }
+    const char* Name() const { return FPath.constData() + FNameStart; }
+    // The folder's path, valid as long as the place.
+    QByteArray FolderPath() const;
     int Error() const { return FError; }
 
 private:
-    QByteArray FFolderPath;
-    QByteArray FName;
+    // The path shares the caller's bytes; the folder and the name are read inside it.
+    QByteArray FPath;
+    qsizetype FNameStart = 0;
     int FFolder = -1;
     int FError = 0;
     bool FOwned = false;
@@ -85,6 +89,9 @@ int Status(const TPlace& place, struct stat& status, bool followLinks);
 // Whether anything (a dangling link too) stands at the place: from the folder's names when they
 // were read (see TReadFolderNames), else from the system.
 bool IsNameTaken(const TPlace& place);
+// The device and inode number of the item at the place, as the folder's names were read (see
+// TReadFolderNames); none when they were not read, or do not tell it.
+std::optional<std::pair<quint64, quint64>> ListedIdentity(const TPlace& place);
 // Tells the open folders and the read names that oldPath moved to newPath.
 void Moved(const TPlace& from, const TPlace& to, const QByteArray& oldNativePath);
 

@@ -14,6 +14,9 @@ std::optional<TItemIdentity> Read(const QString& path)
     // Relative to the item's folder: a batch keeps it open, and a path beyond the system's
     // limit is reached.
     const FolderMoves::TPlace place(SystemPath::ToNative(path));
+    // A batch reads its folder's names, inode numbers with them, rather than asking each item.
+    if (const auto listed = FolderMoves::ListedIdentity(place))
+        return TItemIdentity {listed->first, listed->second};
     struct stat status;
     if (FolderMoves::Status(place, status, false) != 0)
         return std::nullopt;

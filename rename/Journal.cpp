@@ -1,6 +1,7 @@
 #include "Journal.h"
 
 #include "AppendFile.h"
+#include "FolderMoves.h"
 #include "RegularFile.h"
 #include "SystemPath.h"
 #include "TabFields.h"
@@ -317,8 +318,18 @@ bool TJournalWriter::Begin(const std::vector<TPlannedMove>& moves)
 {
     FIdentities.clear();
     FIdentities.reserve(moves.size());
-    for (const TPlannedMove& move : moves)
-        FIdentities.push_back(ItemIdentity::Read(move.OldPath));
+    {
+        // A folder of many items is read once, each entry with its inode number, rather than each
+        // item asked for its own.
+        QStringList sources;
+        sources.reserve(static_cast<qsizetype>(moves.size()));
+        for (const TPlannedMove& move : moves)
+            sources << move.OldPath;
+        const FolderMoves::TKeepFoldersOpen openFolders;
+        const FolderMoves::TReadFolderNames folderNames(sources);
+        for (const TPlannedMove& move : moves)
+            FIdentities.push_back(ItemIdentity::Read(move.OldPath));
+    }
     if (!FJournal)
         return true;
     FRefusal = Write(moves);
