@@ -63,7 +63,7 @@ TPathList SplitPathList(const QByteArray& bytes, bool nulSeparated, const QStrin
         }
         if (!ended && nulSeparated && !SafeRename::IsNameTaken(path)) {
             list.Failure = QStringLiteral("%1: the list ends inside a path (the last path has no NUL and names no "
-                                          "item): it was cut; nothing done")
+                                          "item): it was cut short; nothing done")
                                .arg(source);
             list.Paths.clear();
             return list;
@@ -104,6 +104,11 @@ std::optional<QStringList> GivenPaths(const TOptions& options, bool& allTaken)
     const TPathList list = ReadPathList(options.Values.value(PathsFromOption), options.Flags.contains(NullFlag));
     if (!list.Failure.isEmpty()) {
         PrintError(list.Failure);
+        return std::nullopt;
+    }
+    // An empty list is most likely a search that found nothing: said rather than passed over.
+    if (list.Paths.isEmpty() && list.Refusals.isEmpty() && options.Positional.isEmpty()) {
+        PrintError(options.Values.value(PathsFromOption) + QStringLiteral(": the list holds no path; nothing done"));
         return std::nullopt;
     }
     for (const QString& refusal : list.Refusals)

@@ -41,29 +41,49 @@ inline QByteArray Make(const QByteArray& root)
     return file >= 0 ? path : QByteArray();
 }
 
+// How many folders deep the tree is.
+inline int Depth(const QByteArray& root, const QByteArray& deepest)
+{
+    return static_cast<int>((deepest.size() - root.size()) / (FolderName().size() + 1));
+}
+
+// The folder level folders below root, opened folder by folder; -1 when it cannot be.
+inline int OpenLevel(const QByteArray& root, int level, int flags)
+{
+    int folder = open(root.constData(), level == 0 ? flags : O_PATH | O_DIRECTORY);
+    for (int step = 1; step <= level && folder >= 0; ++step) {
+        const int next = openat(folder, FolderName().constData(), step == level ? flags : O_PATH | O_DIRECTORY);
+        close(folder);
+        folder = next;
+    }
+    return folder;
+}
+
+// Whether the deepest folder holds an item of that name.
+inline bool HasFile(const QByteArray& root, const QByteArray& deepest, const char* name)
+{
+    const int folder = OpenLevel(root, Depth(root, deepest), O_PATH | O_DIRECTORY);
+    struct stat status;
+    const bool found = folder >= 0 && fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+    close(folder);
+    return found;
+}
+
 // Removes the tree Make made under root (deepest its deepest folder), with whatever files its
 // deepest folder holds.
 inline void Remove(const QByteArray& root, const QByteArray& deepest)
 {
-    const int depth = static_cast<int>((deepest.size() - root.size()) / (FolderName().size() + 1));
-    for (int level = depth; level > 0; --level) {
-        int folder = open(root.constData(), O_PATH | O_DIRECTORY);
-        for (int step = 1; step < level; ++step) {
-            const int next = openat(folder, FolderName().constData(), O_PATH | O_DIRECTORY);
-            close(folder);
-            folder = next;
+    const int depth = Depth(root, deepest);
+    // The names of the files the tests leave: the folder is read through its descriptor.
+    if (DIR* entries = fdopendir(OpenLevel(root, depth, O_RDONLY | O_DIRECTORY))) {
+        while (const dirent* entry = readdir(entries)) {
+            if (entry->d_name[0] != '.')
+                unlinkat(dirfd(entries), entry->d_name, 0);
         }
-        if (level == depth) {
-            const int bottom = openat(folder, FolderName().constData(), O_RDONLY | O_DIRECTORY);
-            // The names of the files the tests leave: the folder is read through its descriptor.
-            if (DIR* entries = fdopendir(bottom)) {
-                while (const dirent* entry = readdir(entries)) {
-                    if (entry->d_name[0] != '.')
-                        unlinkat(bottom, entry->d_name, 0);
-                }
-                closedir(entries);
-            }
-        }
+        closedir(entries);
+    }
+    for (int level = depth - 1; level >= 0; --level) {
+        const int folder = OpenLevel(root, level, O_PATH | O_DIRECTORY);
         unlinkat(folder, FolderName().constData(), AT_REMOVEDIR);
         close(folder);
     }
