@@ -4,6 +4,7 @@
 #include "CliCommon.h"
 #include "CliJournal.h"
 #include "Commands.h"
+#include "FolderMoves.h"
 #include "FreeTarget.h"
 #include "InputBytes.h"
 #include "ItemPaths.h"
@@ -267,6 +268,8 @@ int RunUndo(const QStringList& arguments)
     std::vector<TPlannedMove> moves;
     for (auto line = lines.rbegin(); line != lines.rend(); ++line)
         moves.push_back({line->NewPath, line->OldPath});
+    // Each folder is opened once for the whole undo.
+    const FolderMoves::TKeepFoldersOpen openFolders;
     TJournalWriter writer(dryRun || options.Flags.contains(Cli::NoJournalFlag) ? nullptr : &journal, TJournalKind::Undo,
                           undo.Batch.Id, undo.Batch.Project, undo.Batch.Pattern);
     if (!writer.Begin(moves)) {

@@ -95,6 +95,8 @@ namespace SafeRename {
 
 TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
 {
+    // Both names are usually in one folder: it is opened once.
+    const FolderMoves::TKeepFoldersOpen openFolders;
     const QByteArray oldNative = SystemPath::ToNative(oldPath);
     const FolderMoves::TPlace from(oldNative);
     const FolderMoves::TPlace to(SystemPath::ToNative(newPath));
