@@ -113,14 +113,14 @@ void TestCliPathsFrom::listIsRead_data()
 // The paths of the list are renamed as the same paths given as arguments are.
 void TestCliPathsFrom::listIsRead()
 {
+#ifdef Q_OS_WIN
+    QSKIP("names that are not UTF-8 are Linux's; the list is read the same way there");
+#else
     QFETCH(QByteArray, list);
     QFETCH(bool, null);
     QFETCH(int, exitCode);
     QFETCH(QList<QByteArray>, names);
     QFETCH(QString, error);
-#ifdef Q_OS_WIN
-    QSKIP("names that are not UTF-8 are Linux's; the list is read the same way there");
-#else
     for (const char* name : {"a.jpg", "b.jpg", "caf\xe9.jpg"})
         MakeFile(name);
     QList<QByteArray> arguments {"rename", "p.tvx", "x", "--yes", "--paths-from", "-"};

@@ -94,11 +94,11 @@ void TestFolderMoves::namesReadOnceAgreeWithTheSystem_data()
 // answer is the one a stat of the name (links not followed) gives.
 void TestFolderMoves::namesReadOnceAgreeWithTheSystem()
 {
-    QFETCH(QByteArray, name);
-    QFETCH(bool, taken);
 #ifdef Q_OS_WIN
     QSKIP("the folder's names are read on Linux");
 #else
+    QFETCH(QByteArray, name);
+    QFETCH(bool, taken);
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());
     QStringList items;
