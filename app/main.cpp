@@ -10,6 +10,8 @@
 #include "UnitData.h"
 #include "UnitMain.h"
 
+#include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -64,6 +66,35 @@ std::optional<int> AnswerHelpOrVersion(int argc, char* argv[])
     return AnswerOptions(start);
 }
 
+// For timings of the start-up from outside: with TARVOLIN_QUIT_WHEN_SHOWN in the environment
+// the program ends as soon as its window is on the screen and the events of showing it are
+// handled. Nothing else changes, and without the variable nothing happens.
+class TQuitWhenShown : public QObject
+{
+public:
+    static void Watch(QWidget* window)
+    {
+        QWindow* const handle = window->windowHandle();
+        if (!qEnvironmentVariableIsSet("TARVOLIN_QUIT_WHEN_SHOWN") || !handle)
+            return;
+        handle->installEventFilter(new TQuitWhenShown(window));
+        // Some platforms show the window before show() returns.
+        if (handle->isExposed())
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -104,6 +135,7 @@ int main(int argc, char* argv[])
         dataBase->InformationHandler
             = [window = formMain.get()](const QString& text) { ShowInformation(window, text); };
         formMain->show();
+        TQuitWhenShown::Watch(formMain.get());
         // The first window of the display takes the items of later starts.
         if (server.Listen(channel))
             QObject::connect(&server, &TSingleWindowServer::ItemsArrived, formMain.get(),

@@ -20,10 +20,13 @@
 
 namespace Cli {
 
+const QString OrderOption = QStringLiteral("--order");
+
 const QString Usage = QStringLiteral(
     "usage: tarvolin-cli list PROJECT.tvx\n"
-    "       tarvolin-cli preview [--at DATETIME] [--paths-from FILE [--null]] PROJECT.tvx PATTERN [--] PATH...\n"
-    "       tarvolin-cli rename [--yes] [--dry-run] [--save] [--at DATETIME] [--no-journal]\n"
+    "       tarvolin-cli preview [--at DATETIME] [--order ORDER] [--paths-from FILE [--null]] PROJECT.tvx PATTERN\n"
+    "                            [--] PATH...\n"
+    "       tarvolin-cli rename [--yes] [--dry-run] [--save] [--at DATETIME] [--order ORDER] [--no-journal]\n"
     "                           [--paths-from FILE [--null]] PROJECT.tvx PATTERN [--] PATH...\n"
     "       tarvolin-cli undo [--yes] [--dry-run] [--no-journal] [LOG | --batch ID]\n"
     "       tarvolin-cli history\n"
@@ -31,6 +34,9 @@ const QString Usage = QStringLiteral(
     "Options may stand anywhere after the command; -- ends them: write it before paths a glob gives.\n"
     "PATTERN is a pattern's name or #N, the N-th pattern of the list.\n"
     "DATETIME is \"2024/07/12 9:05:00\" or \"2024-07-12T09:05:00\"; it stands for the time of the run.\n"
+    "ORDER is the order in which the PATHs take counters, and the order of the lines: given (as\n"
+    "written, the default), name (by folder; in a folder, folders first, then by name, numbers by\n"
+    "value), taken (date taken, else modification time, then name), modified (then name).\n"
     "--paths-from FILE (- for standard input) adds the paths of FILE after the PATHs, one a line,\n"
     "or each ended by a NUL byte with --null (find -print0).\n"
     "LOG is what rename printed (OLD, tab, NEW per line), or - for standard input; undo moves\n"
@@ -189,7 +195,21 @@ QString OptionName(const QString& argument)
 bool IsOption(const QString& argument, const QSet<QString>& commandFlags, const QSet<QString>& commandValues)
 {
     return argument == u"--help" || argument == u"--version" || argument == u"--at" || argument.startsWith(u"--at=")
-        || commandFlags.contains(argument) || commandValues.contains(OptionName(argument));
+        || commandFlags.contains(argument)
+        || (commandFlags.contains(OrderOption) && argument.startsWith(OrderOption + u'='))
+        || commandValues.contains(OptionName(argument));
+}
+
+// The value of an option written "--name VALUE" or "--name=VALUE" at arguments[i]; i moves past
+// a separate value. None when nothing follows.
+std::optional<QString> OptionValue(const QString& name, const QStringList& arguments, int& i)
+{
+    const QString& argument = arguments[i];
+    if (argument != name)
+        return argument.mid(name.size() + 1);
+    if (i + 1 < arguments.size())
+        return arguments[++i];
+    return std::nullopt;
 }
 
 // `touch -- --yes; tarvolin-cli rename p.tvx '#1' *` would otherwise rename without asking.
@@ -241,15 +261,22 @@ QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandF
             } catch (const ConversionError& error) {
                 return QStringLiteral("--at: ") + error.Message;
             }
+        } else if (commandFlags.contains(OrderOption)
+                   && (argument == OrderOption || argument.startsWith(OrderOption + u'='))) {
+            const std::optional<QString> word = OptionValue(OrderOption, arguments, i);
+            if (!word)
+                return QStringLiteral("--order needs an order: given, name, taken or modified");
+            const std::optional<TItemOrder> order = ItemOrderFromWord(*word);
+            if (!order)
+                return QStringLiteral("--order: unknown order \"%1\"; use given, name, taken or modified").arg(*word);
+            options.Order = *order;
         } else if (commandFlags.contains(argument)) {
             options.Flags.insert(argument);
         } else if (const QString name = OptionName(argument); commandValues.contains(name)) {
-            if (argument != name)
-                options.Values.insert(name, argument.sliced(name.size() + 1));
-            else if (i + 1 < arguments.size())
-                options.Values.insert(name, arguments[++i]);
-            else
+            const std::optional<QString> value = OptionValue(name, arguments, i);
+            if (!value)
                 return argument + QStringLiteral(" needs a value");
+            options.Values.insert(name, *value);
         } else {
             return QStringLiteral("unknown option ") + argument;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ItemOrder.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
@@ -62,13 +64,19 @@ struct TOptions
     QSet<QString> Flags; // the command's own flags that were given
     QHash<QString, QString> Values; // the command's own options that take a value, as given
     std::optional<QDateTime> At;
+    // --order, for the commands that take it.
+    TItemOrder Order = TItemOrder::Given;
     bool Help = false;
     bool Version = false;
 };
 
-// Takes --help, --version, --at DATETIME (also --at=DATETIME), the command's own flags and its
-// own options with a value (--name VALUE or --name=VALUE) out of the arguments; "--" ends the
-// options. Without "--", an option that is also the name of
+// The option that orders a batch's items, --order WORD (also --order=WORD): a command takes it
+// when its flags name it.
+extern const QString OrderOption;
+
+// Takes --help, --version, --at DATETIME (also --at=DATETIME), --order WORD, the command's own
+// flags and its own options with a value (--name VALUE or --name=VALUE) out of the arguments;
+// "--" ends the options. Without "--", an option that is also the name of
 // an item in the working folder (a shell's "*" brings such names in) is refused rather than
 // guessed at. Returns an error message, empty when the arguments are sound.
 QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandFlags, TOptions& options,

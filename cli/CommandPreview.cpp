@@ -1,8 +1,9 @@
 // tarvolin-cli preview: the name each path would receive from one pattern, one a line: the
-// names `rename --dry-run` gives the same PATHs, as one batch.
+// names `rename --dry-run` gives the same PATHs, as one batch, in the same order.
 #include "BatchRename.h"
 #include "CliCommon.h"
 #include "Commands.h"
+#include "ItemOrder.h"
 #include "ItemPaths.h"
 #include "NameSteps.h"
 #include "PathList.h"
@@ -14,7 +15,7 @@
 int RunPreview(const QStringList& arguments)
 {
     Cli::TOptions options;
-    QString error = Cli::ParseOptions(arguments, {Cli::NullFlag}, options, {Cli::PathsFromOption});
+    QString error = Cli::ParseOptions(arguments, {Cli::OrderOption, Cli::NullFlag}, options, {Cli::PathsFromOption});
     if (error.isEmpty())
         error = Cli::PathOptionsError(options, QStringLiteral("preview"));
     if (const std::optional<int> exitCode = Cli::AnswerOptions(options, error))
@@ -37,7 +38,7 @@ int RunPreview(const QStringList& arguments)
     // earlier PATH numbered, and every name refused that rename would refuse.
     TBatchPlan plan;
     try {
-        plan = PlanBatch(rId, sources, options.At.value_or(QDateTime()));
+        plan = PlanBatch(rId, InItemOrder(sources, options.Order), options.At.value_or(QDateTime()));
     } catch (const TNameStepError& failure) {
         Cli::PrintError(QStringLiteral("pattern %1: %2").arg(store.ReadPatternName(rId), failure.Message));
         return 2;

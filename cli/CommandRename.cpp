@@ -1,10 +1,11 @@
 // tarvolin-cli rename: renames the PATHs in place after one pattern, as one batch in the order
-// given: every new name is composed first, then one question on the terminal covers them all
-// unless told --yes.
+// given or asked for (--order): every new name is composed first, then one question on the
+// terminal covers them all unless told --yes.
 #include "BatchRename.h"
 #include "CliCommon.h"
 #include "CliJournal.h"
 #include "Commands.h"
+#include "ItemOrder.h"
 #include "ItemPaths.h"
 #include "Journal.h"
 #include "NameSteps.h"
@@ -42,8 +43,9 @@ bool AskOnTerminal(const TBatchPlan& plan, std::istream& answers)
 int RunRename(const QStringList& arguments)
 {
     Cli::TOptions options;
-    QString error = Cli::ParseOptions(arguments, {YesFlag, DryRunFlag, SaveFlag, Cli::NoJournalFlag, Cli::NullFlag},
-                                      options, {Cli::PathsFromOption});
+    QString error = Cli::ParseOptions(
+        arguments, {YesFlag, DryRunFlag, SaveFlag, Cli::NoJournalFlag, Cli::OrderOption, Cli::NullFlag}, options,
+        {Cli::PathsFromOption});
     if (error.isEmpty())
         error = Cli::PathOptionsError(options, QStringLiteral("rename"));
     if (const std::optional<int> exitCode = Cli::AnswerOptions(options, error))
@@ -104,7 +106,8 @@ int RunRename(const QStringList& arguments)
     };
     const TBatchReport report = [&](const TBatchOutcome& item) {
         // A dry run meets what the move itself would refuse before it is tried.
-        const QString reason = dryRun ? SafeRename::NameLengthRefusal(item.Target) : item.Reason;
+        const QString reason
+            = dryRun && item.Reason.isEmpty() ? SafeRename::NameLengthRefusal(item.Target) : item.Reason;
         if (item.Moved || (dryRun && reason.isEmpty())) {
             Cli::Write(stdout, Cli::Record(item.Source, item.Target));
             if (lineByLine || pace.LineWritten())
@@ -125,7 +128,7 @@ int RunRename(const QStringList& arguments)
         return false;
     };
     try {
-        const TBatchPlan plan = PlanBatch(rId, sources, options.At.value_or(QDateTime()));
+        const TBatchPlan plan = PlanBatch(rId, InItemOrder(sources, options.Order), options.At.value_or(QDateTime()));
         if (asking && !AskOnTerminal(plan, fromTerminal ? static_cast<std::istream&>(terminal) : std::cin))
             return 1;
         if (dryRun) {

@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -32,6 +33,8 @@ namespace {
 const QString YesFlag = QStringLiteral("--yes");
 const QString DryRunFlag = QStringLiteral("--dry-run");
 const QString BatchOption = QStringLiteral("--batch");
+
+const QString ReplacedItemText = QStringLiteral("another item has taken its place since the rename");
 
 // A log of a million renames of long paths stays below this; /dev/zero does not.
 constexpr qint64 MaxLogBytes = 64 * 1024 * 1024;
@@ -74,7 +77,7 @@ QString MoveBack(const Cli::TRenameLogLine& line, const std::optional<TItemIdent
     // The dry run has moved nothing: what stands at the new path is still what the real run meets.
     if (const std::optional<TItemIdentity> standing = ItemIdentity::Read(line.NewPath);
         identity && standing && *standing != *identity)
-        return QStringLiteral("another item has taken its place since the rename");
+        return ReplacedItemText;
     if (!dryRun) {
         const SafeRename::TMoveResult moved = SafeRename::MoveWithoutReplacing(line.NewPath, line.OldPath);
         return moved.Succeeded ? QString() : moved.Reason;
@@ -156,6 +159,10 @@ bool ReadLog(const QString& log, const TJournal& journal, TUndoLines& undo)
         line.OldPath = Cli::ItemPath(line.OldPath);
         line.NewPath = Cli::ItemPath(line.NewPath);
     }
+    // An item that kept its name has nothing to give back.
+    lines.Lines.erase(std::remove_if(lines.Lines.begin(), lines.Lines.end(),
+                                     [](const Cli::TRenameLogLine& line) { return line.OldPath == line.NewPath; }),
+                      lines.Lines.end());
     undo.Lines = std::move(lines.Lines);
 
     // The log has no identities; the journal's record of the same moves has, newest first.
@@ -277,18 +284,58 @@ int RunUndo(const QStringList& arguments)
         return 2;
     }
     bool allRestored = true;
-    TDryRunState dryRunState;
-    for (size_t index = 0; index < moves.size(); ++index) {
-        const Cli::TRenameLogLine& line = lines[lines.size() - 1 - index];
-        const QString reason = MoveBack(line, undo.Identities[lines.size() - 1 - index], dryRun, dryRunState);
+    const auto printOutcome = [&](const QString& from, const QString& to, const QString& reason) {
         if (reason.isEmpty()) {
-            writer.Moved(static_cast<int>(index), line.NewPath, line.OldPath);
-            Cli::Write(stdout, Cli::Record(line.NewPath, line.OldPath));
-        } else {
-            allRestored = false;
-            Cli::PrintError(line.NewPath + QStringLiteral(": not moved back to ") + line.OldPath + QStringLiteral(": ")
-                            + reason);
+            Cli::Write(stdout, Cli::Record(from, to));
+            return;
         }
+        allRestored = false;
+        Cli::PrintError(from + QStringLiteral(": not moved back to ") + to + QStringLiteral(": ") + reason);
+    };
+    if (dryRun) {
+        // In the real run's order: a swap parks one item under a name no item holds.
+        std::vector<QString> fromKeys;
+        std::vector<QString> toKeys;
+        for (const TPlannedMove& move : moves) {
+            fromKeys.push_back(SameItemKey(move.OldPath));
+            toKeys.push_back(SameItemKey(move.NewPath));
+        }
+        TDryRunState dryRunState;
+        QString parkedReason;
+        for (const TMoveStep& step : OrderMoves(fromKeys, toKeys)) {
+            const size_t line = lines.size() - 1 - static_cast<size_t>(step.Index);
+            const Cli::TRenameLogLine& undone = lines[line];
+            const QString parked = undone.NewPath + QStringLiteral("\n(parked)");
+            switch (step.Kind) {
+            case TMoveStep::TKind::Direct:
+                printOutcome(undone.NewPath, undone.OldPath,
+                             MoveBack(undone, undo.Identities[line], true, dryRunState));
+                break;
+            case TMoveStep::TKind::ToTemporary:
+                parkedReason = MoveBack({parked, undone.NewPath}, undo.Identities[line], true, dryRunState);
+                break;
+            case TMoveStep::TKind::FromTemporary:
+                if (parkedReason.isEmpty())
+                    parkedReason = MoveBack({undone.OldPath, parked}, std::nullopt, true, dryRunState);
+                printOutcome(undone.NewPath, undone.OldPath, parkedReason);
+                break;
+            }
+        }
+    } else {
+        // As one set: an old name another item of the batch took is free once that item is back
+        // at its own, and a swap goes through a temporary name.
+        std::vector<TSetMove> setMoves;
+        std::vector<std::optional<TItemIdentity>> identities;
+        for (size_t index = 0; index < moves.size(); ++index) {
+            setMoves.push_back({moves[index].OldPath, moves[index].NewPath, TargetNameOf(moves[index].NewPath)});
+            identities.push_back(undo.Identities[lines.size() - 1 - index]);
+        }
+        MoveCheckedSet(setMoves, identities, TTakenTarget::Fails, writer, {}, [&](const TBatchOutcome& outcome) {
+            QString reason = outcome.Moved ? QString() : outcome.Reason;
+            if (reason == ReplacedItemReason())
+                reason = ReplacedItemText;
+            printOutcome(outcome.Source, outcome.Target, reason);
+        });
     }
     writer.End();
     return Cli::FinishOutput(allRestored ? 0 : 1);

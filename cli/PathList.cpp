@@ -61,7 +61,7 @@ TPathList SplitPathList(const QByteArray& bytes, bool nulSeparated, const QStrin
             list.Refusals << where + QStringLiteral("the bytes of this path cannot be named exactly; not renamed");
             continue;
         }
-        if (!ended && nulSeparated && !SafeRename::IsNameTaken(path)) {
+        if (!ended && nulSeparated && !SafeRename::HoldsName(path)) {
             list.Failure = QStringLiteral("%1: the list ends inside a path (the last path has no NUL and names no "
                                           "item): it was cut short; nothing done")
                                .arg(source);

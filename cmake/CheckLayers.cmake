@@ -23,7 +23,8 @@ set(below_editors widgets dialogs rename store platform resources)
 set(below_mainwindow editors widgets dialogs rename store platform resources)
 set(below_app mainwindow editors widgets dialogs rename store platform resources)
 set(below_cli rename store platform)
-set(below_bench rename store platform)
+# The benchmarks measure the engine and the store; the window's plan of a drop also its table.
+set(below_bench mainwindow editors widgets dialogs rename store platform resources)
 set(below_fuzz store platform)
 
 if(NOT SOURCE_DIR)

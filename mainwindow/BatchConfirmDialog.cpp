@@ -3,8 +3,10 @@
 #include "BatchPlanModel.h"
 #include "BatchTexts.h"
 #include "BusyCursor.h"
+#include "ErrorReport.h"
 #include "MessageBox.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -24,6 +27,7 @@ struct TSeamAnswer
 {
     bool Ok;
     std::function<void()> WhileShown;
+    std::function<void(TBatchConfirmDialog&)> Work;
 };
 
 struct TSeamState
@@ -44,6 +48,8 @@ TShownBatchConfirm Record(QWidget* window, const TBatchConfirmDialog& dialog)
     shown.Window = window;
     shown.Caption = dialog.windowTitle();
     shown.Text = dialog.TextLabel()->text();
+    if (dialog.OrderBox())
+        shown.Order = dialog.OrderBox()->currentText();
     const QAbstractItemModel* model = dialog.Table()->model();
     for (int column = 0; column < model->columnCount(); ++column)
         shown.Headers << model->headerData(column, Qt::Horizontal).toString();
@@ -87,10 +93,32 @@ std::vector<int> FitColumnWidths(const std::vector<int>& wanted, int available)
     return widths;
 }
 
-TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, const TBatchPlan& plan)
+const std::vector<TItemOrder>& TBatchConfirmDialog::Orders()
+{
+    static const std::vector<TItemOrder> orders {TItemOrder::Name, TItemOrder::Taken, TItemOrder::Modified};
+    return orders;
+}
+
+QString TBatchConfirmDialog::OrderCaption(TItemOrder order)
+{
+    switch (order) {
+    case TItemOrder::Taken:
+        return QStringLiteral("撮影日時順");
+    case TItemOrder::Modified:
+        return QStringLiteral("更新日時順");
+    case TItemOrder::Name:
+    case TItemOrder::Given:
+        break;
+    }
+    return QStringLiteral("名前順");
+}
+
+TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, TBatchPlan plan, TItemOrder order, TReplan replan)
     : QDialog(window)
     , FWindow(window)
-    , FModel(new TBatchPlanModel(plan, this))
+    , FOrder(order)
+    , FReplan(std::move(replan))
+    , FModel(new TBatchPlanModel(std::move(plan), this))
 {
     setObjectName(QStringLiteral("BatchConfirmDialog"));
     setWindowTitle(MessageBoxCaption(TMsgDlgType::Confirmation));
@@ -99,11 +127,29 @@ TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, const TBatchPlan& plan
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, this).pixmap(iconSize, iconSize));
     icon->setAlignment(Qt::AlignTop);
-    FText = new QLabel(GetBatchConfirmText(plan), this);
+    FText = new QLabel(GetBatchConfirmText(FModel->Plan()), this);
     FText->setTextFormat(Qt::PlainText);
     auto* heading = new QHBoxLayout;
     heading->addWidget(icon);
     heading->addWidget(FText, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(heading);
+    if (FReplan) {
+        FOrderBox = new QComboBox(this);
+        FOrderBox->setObjectName(QStringLiteral("BatchOrder"));
+        for (const TItemOrder offered : Orders())
+            FOrderBox->addItem(OrderCaption(offered), static_cast<int>(offered));
+        FOrderBox->setCurrentIndex(std::max(0, FOrderBox->findData(static_cast<int>(order))));
+        auto* orderLabel = new QLabel(QStringLiteral("順番："), this);
+        orderLabel->setBuddy(FOrderBox);
+        auto* orderRow = new QHBoxLayout;
+        orderRow->addWidget(orderLabel);
+        orderRow->addWidget(FOrderBox);
+        orderRow->addStretch(1);
+        layout->addLayout(orderRow);
+        connect(FOrderBox, &QComboBox::currentIndexChanged, this, [this](int index) { OrderChosen(index); });
+    }
 
     FTable = new QTableView(this);
     FTable->setObjectName(QStringLiteral("BatchPlanTable"));
@@ -120,24 +166,17 @@ TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, const TBatchPlan& plan
     header->setStretchLastSection(true);
     // Sized from the first rows only: a drop of thousands must not wait for every name to be measured.
     header->setResizeContentsPrecision(200);
-    int wantedWidth = 0;
-    for (const int column : FittedColumns) {
-        FTable->resizeColumnToContents(column);
-        FWantedWidths.push_back(FTable->columnWidth(column));
-        wantedWidth += FWantedWidths.back();
-    }
+    MeasureColumns();
     // The columns share the table's width whenever it changes (the user may resize the dialog).
     FTable->viewport()->installEventFilter(this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(heading);
     layout->addWidget(FTable, 1);
-    if (FModel->AnyNumbered()) {
-        FNote = new QLabel(BatchNumberedNote(), this);
-        FNote->setTextFormat(Qt::PlainText);
-        FNote->setWordWrap(true);
-        layout->addWidget(FNote);
-    }
+    FNote = new QLabel(BatchNumberedNote(), this);
+    FNote->setTextFormat(Qt::PlainText);
+    FNote->setWordWrap(true);
+    FNumbered = FModel->AnyNumbered();
+    FNote->setVisible(FNumbered);
+    layout->addWidget(FNote);
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->setCenterButtons(true);
@@ -158,8 +197,59 @@ TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, const TBatchPlan& plan
         + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FTable);
     const QScreen* screen = window ? window->screen() : this->screen();
     const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : FirstWidth;
+    int wantedWidth = 0;
+    for (const int width : FWantedWidths)
+        wantedWidth += width;
     const int wanted = header->sectionSizeHint(TBatchPlanModel::MarkColumn) + wantedWidth + chrome;
     resize(std::max(FirstWidth, std::min(wanted, widest)), FirstHeight);
+}
+
+const TBatchPlan& TBatchConfirmDialog::Plan() const
+{
+    return FModel->Plan();
+}
+
+void TBatchConfirmDialog::MeasureColumns()
+{
+    FWantedWidths.clear();
+    for (const int column : FittedColumns) {
+        FTable->resizeColumnToContents(column);
+        FWantedWidths.push_back(FTable->columnWidth(column));
+    }
+}
+
+void TBatchConfirmDialog::ShowPlan(TBatchPlan plan)
+{
+    FModel->SetPlan(std::move(plan));
+    FText->setText(GetBatchConfirmText(FModel->Plan()));
+    FNumbered = FModel->AnyNumbered();
+    FNote->setVisible(FNumbered);
+    // The first rows are other names now.
+    MeasureColumns();
+    FitColumns();
+}
+
+void TBatchConfirmDialog::OrderChosen(int index)
+{
+    const auto order = static_cast<TItemOrder>(FOrderBox->itemData(index).toInt());
+    if (order == FOrder)
+        return;
+    const auto keepOrder = [this] {
+        const QSignalBlocker quiet(FOrderBox);
+        FOrderBox->setCurrentIndex(FOrderBox->findData(static_cast<int>(FOrder)));
+    };
+    // A plan the user stops, or one that fails, leaves the table as it was.
+    RunReportingErrors([&] {
+        try {
+            ShowPlan(FReplan(order));
+            FOrder = order;
+        } catch (const PlanCancelled&) {
+            keepOrder();
+        } catch (...) {
+            keepOrder();
+            throw;
+        }
+    });
 }
 
 bool TBatchConfirmDialog::eventFilter(QObject* watched, QEvent* event)
@@ -186,27 +276,39 @@ void TBatchConfirmDialog::showEvent(QShowEvent* event)
     CenterOverWindow(this, FWindow);
 }
 
-bool ConfirmBatch(QWidget* window, const TBatchPlan& plan)
+std::optional<TBatchPlan> ConfirmBatch(QWidget* window, TBatchPlan plan, TItemOrder order, const TReplan& replan)
 {
     // The dialog waits for the user, also when it comes in the middle of busy work.
     const TBusyCursorPause userTurn;
-    TBatchConfirmDialog dialog(window, plan);
+    TBatchConfirmDialog dialog(window, std::move(plan), order, replan);
     TSeamState& seam = Seam();
+    bool ok = false;
     if (!seam.Answers.isEmpty()) {
-        seam.Shown << Record(window, dialog);
         const TSeamAnswer answer = seam.Answers.takeFirst();
+        if (answer.Work)
+            answer.Work(dialog);
+        seam.Shown << Record(window, dialog);
         if (answer.WhileShown)
             answer.WhileShown();
-        return answer.Ok;
+        ok = answer.Ok;
+    } else {
+        ok = dialog.exec() == QDialog::Accepted;
     }
-    return dialog.exec() == QDialog::Accepted;
+    if (!ok)
+        return std::nullopt;
+    return dialog.Plan();
 }
 
 namespace BatchConfirmSeam {
 
 void PushAnswer(bool ok, std::function<void()> whileShown)
 {
-    Seam().Answers.append({ok, std::move(whileShown)});
+    Seam().Answers.append({ok, std::move(whileShown), {}});
+}
+
+void PushAnswerAfter(bool ok, std::function<void(TBatchConfirmDialog&)> work)
+{
+    Seam().Answers.append({ok, {}, std::move(work)});
 }
 
 const QList<TShownBatchConfirm>& Shown()

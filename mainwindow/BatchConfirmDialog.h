@@ -1,34 +1,51 @@
 #pragma once
 
 #include "BatchRename.h"
+#include "ItemOrder.h"
 
 #include <QDialog>
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
 class TBatchPlanModel;
 
+// Plans the batch again in another order; throws PlanCancelled when the user stops it.
+using TReplan = std::function<TBatchPlan(TItemOrder order)>;
+
 // The one confirmation before a drop of several items is renamed: the count and the pattern,
-// a table of every current name and the name it will get, and the note on numbering when a
-// row was given a number. OK is the default; Esc and the close button cancel. It stands
-// centred over its window, as the message boxes do, and opens wide enough for all four
-// columns of the table.
+// the order in which the items take counters, a table of every current name and the name it
+// will get, and the note on numbering when a row was given a number. Another order plans the
+// batch again and the table shows its names. OK is the default; Esc and the close button
+// cancel. It stands centred over its window, as the message boxes do, and opens wide enough
+// for all four columns of the table.
 class TBatchConfirmDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    TBatchConfirmDialog(QWidget* window, const TBatchPlan& plan);
+    // Without replan the order is not offered.
+    TBatchConfirmDialog(QWidget* window, TBatchPlan plan, TItemOrder order = TItemOrder::Name, TReplan replan = {});
+
+    // The plan the table shows, for the order chosen.
+    const TBatchPlan& Plan() const;
+    TItemOrder Order() const { return FOrder; }
+    // The orders offered, in the order of the list: the file manager's, date taken, modified.
+    static const std::vector<TItemOrder>& Orders();
+    static QString OrderCaption(TItemOrder order);
 
     QLabel* TextLabel() const { return FText; }
+    // Null when the order is not offered.
+    QComboBox* OrderBox() const { return FOrderBox; }
     QTableView* Table() const { return FTable; }
     // Null when no row was given a number.
-    QLabel* NoteLabel() const { return FNote; }
+    QLabel* NoteLabel() const { return FNumbered ? FNote : nullptr; }
     QPushButton* OkButton() const { return FOk; }
     QPushButton* CancelButton() const { return FCancel; }
 
@@ -39,14 +56,22 @@ protected:
 private:
     // The name, new-name and folder columns share the table's width as FitColumnWidths says.
     void FitColumns();
+    void MeasureColumns();
+    void ShowPlan(TBatchPlan plan);
+    // The order list chose another order: the plan follows, or, when stopped, the list goes back.
+    void OrderChosen(int index);
 
     QWidget* FWindow;
+    TItemOrder FOrder;
+    TReplan FReplan;
     // The widths the name, new-name and folder columns need for their texts.
     std::vector<int> FWantedWidths;
     TBatchPlanModel* FModel;
     QLabel* FText;
+    QComboBox* FOrderBox = nullptr;
     QTableView* FTable;
-    QLabel* FNote = nullptr;
+    QLabel* FNote;
+    bool FNumbered = false;
     QPushButton* FOk;
     QPushButton* FCancel;
 };
@@ -55,8 +80,10 @@ private:
 // fits; otherwise the narrow ones keep theirs and the wide ones share the rest equally.
 std::vector<int> FitColumnWidths(const std::vector<int>& wanted, int available);
 
-// Shows the confirmation modally over window and returns true for OK.
-bool ConfirmBatch(QWidget* window, const TBatchPlan& plan);
+// Shows the confirmation modally over window, the plan made in order (offering the other
+// orders when replan is given); the plan confirmed with OK, in the order chosen last, or none.
+std::optional<TBatchPlan> ConfirmBatch(QWidget* window, TBatchPlan plan, TItemOrder order = TItemOrder::Name,
+                                       const TReplan& replan = {});
 
 // Test seam: while answers are queued, ConfirmBatch builds the dialog without showing it,
 // records what it holds and returns the next answer.
@@ -65,6 +92,8 @@ struct TShownBatchConfirm
     QWidget* Window = nullptr;
     QString Caption;
     QString Text;
+    // The order shown in the list; empty when the order is not offered.
+    QString Order;
     QStringList Headers;
     // The cells of each row as shown, column by column.
     QList<QStringList> Rows;
@@ -77,6 +106,8 @@ struct TShownBatchConfirm
 namespace BatchConfirmSeam {
 // whileShown runs before the answer, as if something happened while the user read the table.
 void PushAnswer(bool ok, std::function<void()> whileShown = {});
+// The user works the dialog first (chooses an order...): recorded as it then stands.
+void PushAnswerAfter(bool ok, std::function<void(TBatchConfirmDialog& dialog)> work);
 // Everything answered through the seam since the last Clear, oldest first.
 const QList<TShownBatchConfirm>& Shown();
 // Drops queued answers and the record.

@@ -4,14 +4,23 @@
 #include "PathPieces.h"
 #include "SystemPath.h"
 
-TBatchPlanModel::TBatchPlanModel(const TBatchPlan& plan, QObject* parent)
+#include <utility>
+
+TBatchPlanModel::TBatchPlanModel(TBatchPlan plan, QObject* parent)
     : QAbstractTableModel(parent)
-    , FItems(plan.Items)
+    , FPlan(std::move(plan))
 { }
+
+void TBatchPlanModel::SetPlan(TBatchPlan plan)
+{
+    beginResetModel();
+    FPlan = std::move(plan);
+    endResetModel();
+}
 
 int TBatchPlanModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(FItems.size());
+    return parent.isValid() ? 0 : static_cast<int>(FPlan.Items.size());
 }
 
 int TBatchPlanModel::columnCount(const QModelIndex& parent) const
@@ -23,7 +32,7 @@ QVariant TBatchPlanModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const TBatchItem& item = FItems[static_cast<size_t>(index.row())];
+    const TBatchItem& item = FPlan.Items[static_cast<size_t>(index.row())];
     // Names are shown, never edited: a byte that is not UTF-8 shows as U+FFFD.
     switch (role) {
     case Qt::DisplayRole:
@@ -78,5 +87,5 @@ QVariant TBatchPlanModel::headerData(int section, Qt::Orientation orientation, i
 
 bool TBatchPlanModel::AnyNumbered() const
 {
-    return std::any_of(FItems.cbegin(), FItems.cend(), [](const TBatchItem& item) { return item.Numbered; });
+    return std::any_of(FPlan.Items.cbegin(), FPlan.Items.cend(), [](const TBatchItem& item) { return item.Numbered; });
 }

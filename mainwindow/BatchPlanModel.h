@@ -20,7 +20,11 @@ public:
         ColumnCount
     };
 
-    explicit TBatchPlanModel(const TBatchPlan& plan, QObject* parent = nullptr);
+    explicit TBatchPlanModel(TBatchPlan plan, QObject* parent = nullptr);
+    // The rows of another plan of the batch (another order).
+    void SetPlan(TBatchPlan plan);
+    // The plan the rows show: the model holds the one copy of a batch of 100,000 items.
+    const TBatchPlan& Plan() const { return FPlan; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -31,5 +35,5 @@ public:
     bool AnyNumbered() const;
 
 private:
-    std::vector<TBatchItem> FItems;
+    TBatchPlan FPlan;
 };

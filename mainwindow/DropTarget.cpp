@@ -73,11 +73,12 @@ bool TDropTarget::Filter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* enter = static_cast<QDragEnterEvent*>(event);
-        // The first item is the one every sample shows; the others are renamed with it on a drop.
+        // The item that takes the first counter is the one every sample shows; the others are
+        // renamed with it on a drop.
         const QStringList paths = LocalFiles(enter->mimeData());
         if (!paths.isEmpty() && DataBase) {
             FSite->DragEntered();
-            DataBase->SourceFileName = paths.first();
+            DataBase->SourceFileName = FSite->SampleItem(paths);
             FItems = paths;
             FDragging = true;
         }

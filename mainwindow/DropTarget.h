@@ -21,14 +21,17 @@ public:
     virtual void DragEnded() = 0;
     // A drop of the current Items() completed.
     virtual void ItemsDropped() = 0;
+    // The item of a drag the samples show: the one that comes first in the batch's order.
+    virtual QString SampleItem(const QStringList& items) = 0;
 };
 
 // Makes the main window and its children one target for items dragged in from the desktop.
-// The local files of a drag are its items; the first becomes the store's SourceFileName as
-// soon as the drag enters, so every pattern's sample shows the name this item would get;
-// moves mark the pattern under the pointer; a drop hands over to the window's FileDrop. The
-// effect reported to the drag source is always copy (none when the source offers no copy).
-// Drags of the program's own lists pass through untouched.
+// The local files of a drag are its items; the first in the batch's order (the site's
+// SampleItem) becomes the store's SourceFileName as soon as the drag enters, so every
+// pattern's sample shows the name this item would get; moves mark the pattern under the
+// pointer; a drop hands over to the window's FileDrop. The effect reported to the drag source
+// is always copy (none when the source offers no copy). Drags of the program's own lists pass
+// through untouched.
 class TDropTarget : public QObject
 {
     Q_OBJECT
@@ -40,8 +43,8 @@ public:
     // Drag events reach the nearest widget that accepts drops: each such child is watched too.
     void Watch(QWidget* widget);
     bool Dragging() const { return FDragging; }
-    // The local files of the last drag that had any, in the drag's order; the first is the
-    // store's SourceFileName. Kept after the drop, as SourceFileName is.
+    // The local files of the last drag that had any, in the drag's order; the one the site
+    // names is the store's SourceFileName. Kept after the drop, as SourceFileName is.
     const QStringList& Items() const { return FItems; }
 
 protected:

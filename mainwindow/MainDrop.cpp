@@ -8,12 +8,13 @@
 #include "DropRename.h"
 #include "DropTarget.h"
 #include "DropUndoCommand.h"
-#include "FileManagerOrder.h"
 #include "ItemList.h"
+#include "ItemOrder.h"
 #include "Journal.h"
 #include "ListDrag.h"
 #include "MessageBox.h"
 #include "PathPieces.h"
+#include "PlanProgressBox.h"
 #include "ProjectSteps.h"
 #include "SystemPath.h"
 #include "UnitData.h"
@@ -98,11 +99,55 @@ bool TFormMain::RenameOneDropped(const QString& source)
     return true;
 }
 
+QString TFormMain::SampleItem(const QStringList& items)
+{
+    return SampleItem(items, {});
+}
+
+QString TFormMain::SampleItem(const QStringList& items, const TPlanProgress& progress)
+{
+    if (items.size() < 2)
+        return items.value(0);
+    return OrderingOf(items).First(FBatchOrder, progress);
+}
+
+TItemOrdering& TFormMain::OrderingOf(const QStringList& items)
+{
+    // The drag's or the held items, asked of the system when the samples needed the first of
+    // them, are not asked again when they are renamed.
+    if (!FOrdering || FOrdering->Paths() != items)
+        FOrdering = std::make_unique<TItemOrdering>(items);
+    return *FOrdering;
+}
+
+TBatchPlan TFormMain::PlanInOrder(TItemOrdering& items, TItemOrder order)
+{
+    TPlanProgressBox progress(this);
+    const QStringList ordered = items.Ordered(order, progress.Stage(ReadingDatesProgressText()));
+    return PlanBatch(SelectedRenameId, ordered, {}, progress.Stage(ComposingNamesProgressText()));
+}
+
 bool TFormMain::RenameSeveralDropped(const QStringList& items)
 {
-    const TBatchPlan plan = PlanBatch(SelectedRenameId, InFileManagerOrder(items));
-    if (!ConfirmBatch(this, plan))
+    TItemOrdering& ordering = OrderingOf(items);
+    std::optional<TBatchPlan> planned;
+    try {
+        planned = PlanInOrder(ordering, FBatchOrder);
+    } catch (const PlanCancelled&) {
+        // Stopped before anything changed: as if nothing had been dropped.
         return false;
+    }
+    // Another order chosen in the table is kept for the next batch.
+    planned = ConfirmBatch(this, std::move(*planned), FBatchOrder, [this, &ordering](TItemOrder order) {
+        TBatchPlan plan = PlanInOrder(ordering, order);
+        FBatchOrder = order;
+        return plan;
+    });
+    // What the order knew of the items is stale once they are renamed.
+    FOrdering.reset();
+    if (!planned)
+        return false;
+    const TBatchPlan& plan = *planned;
     TJournalWriter journal = JournalWriter(TJournalKind::Rename, plan.PatternName);
     std::unique_ptr<TBatchProgressDialog> progress = ProgressFor(static_cast<int>(plan.Items.size()));
     const std::optional<TBatchResult> result
@@ -157,9 +202,11 @@ void TFormMain::AfterStepMoves(const TStepOutcome& outcome)
 
 void TFormMain::DragEntered()
 {
-    // Dragged items take the place of the held ones. The repaint below comes after the drop
-    // target has made the first dragged item the samples' item.
+    // Dragged items take the place of the held ones, and are asked of the system anew. The
+    // repaint below comes after the drop target has made the first dragged item the samples'
+    // item.
     ClearHeldItems();
+    FOrdering.reset();
     // A drag that enters over the variable list would otherwise leave the samples of the
     // previous item until the pointer reaches the pattern list.
     if (ControlListPatterns)

@@ -7,6 +7,7 @@
 #include "FileDialogs.h"
 #include "ItemList.h"
 #include "PathPieces.h"
+#include "PlanProgressBox.h"
 #include "RecentDocuments.h"
 #include "StartArguments.h"
 #include "SystemPath.h"
@@ -29,7 +30,16 @@ void TFormMain::HoldItems(const QStringList& items)
     if (items.isEmpty())
         return;
     FHeldItems = items;
-    DataBase->SourceFileName = items.constFirst();
+    FOrdering.reset();
+    // Reading the dates of 100,000 photos for the samples shows its progress; when the user
+    // stops it, the samples show the first in the file manager's order, and the rename reads
+    // on from there.
+    try {
+        TPlanProgressBox progress(this);
+        DataBase->SourceFileName = SampleItem(items, progress.Stage(ReadingDatesProgressText()));
+    } catch (const PlanCancelled&) {
+        DataBase->SourceFileName = OrderingOf(items).First(TItemOrder::Name);
+    }
     FHeldLabel->setText(HeldItemsStatus());
     ControlListPatterns->viewport()->update();
 }

@@ -2,6 +2,7 @@
 
 #include "DropTarget.h"
 #include "FileDialogs.h"
+#include "ItemOrder.h"
 #include "Journal.h"
 #include "ListDrag.h"
 
@@ -54,6 +55,13 @@ public:
     void DragMovedTo(const QPoint& screenPos) override;
     void DragEnded() override;
     void ItemsDropped() override { FileDrop(); }
+    // During a drag the dates an order needs are read without a box (a drag cannot wait for
+    // one); for held items with progress.
+    QString SampleItem(const QStringList& items) override;
+    QString SampleItem(const QStringList& items, const TPlanProgress& progress);
+    // The order in which several items take counters: the one chosen last in the table of a
+    // batch, the file manager's at first.
+    TItemOrder BatchOrder() const { return FBatchOrder; }
 
     // Items that came without a drag (picked, pasted, from the command line or another start):
     // the window holds them until they are renamed, cleared, or a drag brings others. While it
@@ -217,6 +225,11 @@ private:
     // The journal's record of a batch from this window: a question when it cannot be written.
     TJournalWriter JournalWriter(TJournalKind kind, const QString& pattern);
     TJournalRefused JournalRefusedQuestion();
+    // The items of a drag or of what the window holds, with what their orders know of them.
+    TItemOrdering& OrderingOf(const QStringList& items);
+    // The plan of the items in order, with a box once it takes longer than a moment; throws
+    // PlanCancelled when the user stops it.
+    TBatchPlan PlanInOrder(TItemOrdering& items, TItemOrder order);
     // The progress of a batch of total items, when it is long enough to follow.
     std::unique_ptr<TBatchProgressDialog> ProgressFor(int total);
     // At the start: reports a damaged journal, and offers to put back what a batch that did
@@ -232,6 +245,8 @@ private:
     std::exception_ptr FStepFailure;
     std::unique_ptr<TProjectSteps> ProjectSteps;
     QStringList FHeldItems;
+    TItemOrder FBatchOrder = TItemOrder::Name;
+    std::unique_ptr<TItemOrdering> FOrdering;
     QLabel* FHeldLabel = nullptr;
     QLabel* FNoteLabel = nullptr;
     QString FExamplesFolder;

@@ -21,7 +21,7 @@ public:
     TKeepFoldersOpen& operator=(const TKeepFoldersOpen&) = delete;
 };
 
-// While one lives on this thread, SafeRename::IsNameTaken answers for a folder that holds at
+// While one lives on this thread, SafeRename::HoldsName answers for a folder that holds at
 // least NamesReadFrom of the items from one read of the folder's names, made at the first
 // question about it, where it would otherwise ask the system about every name. A listing goes
 // stale: this is for planning, where the move that never replaces still judges last. The names

@@ -135,9 +135,18 @@ bool IsExistingItem(const QString& path)
     return StatusOf(path, status);
 }
 
-bool IsNameTaken(const QString& path)
+bool HoldsName(const QString& path, QString* reason)
 {
-    return FolderMoves::IsNameTaken(FolderMoves::TPlace(SystemPath::ToNative(path)));
+    const FolderMoves::TPlace place(SystemPath::ToNative(path));
+    if (!reason)
+        return FolderMoves::IsNameTaken(place);
+    // The reason comes from the system: the folder's names would give none.
+    struct stat status;
+    const int error = FolderMoves::Status(place, status, false);
+    if (error == 0)
+        return true;
+    *reason = SystemError::Text(error);
+    return false;
 }
 
 void SetFlagRefusedForTesting(bool refused)

@@ -29,10 +29,13 @@ bool IsExistingFile(const QString& path);
 bool IsExistingFolder(const QString& path);
 // A file or a folder, asked at once.
 bool IsExistingItem(const QString& path);
-// Whether anything stands at the path's name, a link too (also one whose target is gone): the
-// move that never replaces refuses every such name, so the free-name search asks this for every
-// candidate. While a FolderMoves::TReadFolderNames lives, answered from the folder's names.
-bool IsNameTaken(const QString& path);
+
+// Something holds the name, a symbolic link itself (also one pointing nowhere), as the move
+// that never replaces sees it. When nothing does and reason is given, the system's reason a
+// move from the path would fail with. The free-name search asks this for every candidate:
+// without a reason, while a FolderMoves::TReadFolderNames lives, it is answered from the
+// folder's names.
+bool HoldsName(const QString& path, QString* reason = nullptr);
 
 // Makes every move take the way used where the file system refuses the no-replace flag.
 void SetFlagRefusedForTesting(bool refused);

@@ -4,13 +4,44 @@
 #include "FolderMoves.h"
 #include "FreeTarget.h"
 #include "Journal.h"
+#include "MoveOrder.h"
 #include "PathPieces.h"
 #include "PatternComposer.h"
+#include "SafeRename.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
+
+// The reason an item given a second time is not moved again.
+QString DuplicateItemReason()
+{
+    return QStringLiteral("同じ項目がすでに含まれています");
+}
+
+// Names as the file system tells them apart: the folder as the system resolves it (two paths
+// to one folder through a link are one), the name in the case the file system tells apart.
+class TNameKeys
+{
+public:
+    QString Of(const QString& folder, const QString& name)
+    {
+        auto resolved = FFolders.constFind(folder);
+        if (resolved == FFolders.constEnd()) {
+            const QString canonical = QFileInfo(folder).canonicalFilePath();
+            resolved = FFolders.insert(folder, canonical.isEmpty() ? folder : canonical);
+        }
+        return SameItemKey(*resolved + u'/' + name);
+    }
+    QString Of(const QString& path) { return Of(PathPieces::Folder(path), PathPieces::Name(path)); }
+
+private:
+    QHash<QString, QString> FFolders;
+};
 
 // The targets of a plan, for the names a run must not take from items still to come, keyed as
 // the file system tells names apart.
@@ -23,11 +54,35 @@ QSet<QString> PlannedTargets(const TBatchPlan& plan)
     return targets;
 }
 
-// Moves (or, dry, only reports) the items in plan order until the progress says stop.
-void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress, const TBatchReport& report,
-              TBatchResult& result)
+bool KeepsItsName(const TBatchItem& item)
 {
-    const int total = static_cast<int>(plan.Items.size());
+    return item.Refusal.isEmpty() && item.Target == item.Source;
+}
+
+// Each move done, with the item's place in the plan: what the journal records.
+using TMoveRecord = std::function<void(int index, const QString& from, const QString& to)>;
+
+// Moves (or, dry, only reports) the items, each after the item that holds its target, until
+// the progress says stop. reached: one past the last item begun, in plan order.
+void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress, const TBatchReport& report,
+              const TMoveRecord& record, TBatchResult& result, int& reached)
+{
+    const size_t count = plan.Items.size();
+    std::vector<TSetMove> moves;
+    std::vector<QString> fromKeys;
+    std::vector<QString> toKeys;
+    moves.reserve(count);
+    fromKeys.reserve(count);
+    toKeys.reserve(count);
+    TNameKeys keys;
+    for (const TBatchItem& item : plan.Items) {
+        const bool moving = item.Refusal.isEmpty() && !KeepsItsName(item);
+        moves.push_back({item.Source, item.Target, {item.Folder, item.Base, item.Extension}});
+        fromKeys.push_back(moving ? keys.Of(item.Source) : QString());
+        toKeys.push_back(moving ? keys.Of(item.Target) : QString());
+    }
+    const std::vector<TMoveStep> steps = OrderMoves(fromKeys, toKeys);
+
     // Built only when a target was taken meanwhile: the next number skips names planned for others.
     QSet<QString> planned;
     const TAlsoTaken plannedForOthers = [&](const QString& path) {
@@ -35,28 +90,81 @@ void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& pr
             planned = PlannedTargets(plan);
         return planned.contains(SameItemKey(path));
     };
-    for (int done = 0; done < total; ++done) {
-        if (progress && !progress(done, total)) {
-            result.Cancelled = true;
-            return;
+    std::vector<std::optional<TBatchOutcome>> outcomes(count);
+    TMoveSetCalls calls;
+    calls.Move = [&](int index) -> TMoveOutcome {
+        const TBatchItem& item = plan.Items[static_cast<size_t>(index)];
+        if (!item.Refusal.isEmpty())
+            return {false, item.Target, item.Refusal};
+        // The dry run, and an item that keeps its name, meet a path that names nothing as the
+        // move would.
+        if (KeepsItsName(item) || mode == TRenameMode::DryRun) {
+            QString reason;
+            if (!SafeRename::HoldsName(item.Source, &reason))
+                return {false, item.Target, reason};
+            return {mode == TRenameMode::Move, item.Target, {}};
         }
-        const TBatchItem& item = plan.Items[static_cast<size_t>(done)];
-        if (mode == TRenameMode::DryRun) {
-            result.Items.push_back({item.Source, item.Target, false, {}});
-        } else {
-            const TTargetName name {item.Folder, item.Base, item.Extension};
-            const TMoveOutcome moved
-                = MoveToFreeTarget(item.Source, name, {item.Target, item.Number}, plannedForOthers);
-            result.Items.push_back({item.Source, moved.Target, moved.Moved, moved.Reason});
-        }
+        const TTargetName name {item.Folder, item.Base, item.Extension};
+        return MoveToFreeTarget(item.Source, name, {item.Target, item.Number}, plannedForOthers);
+    };
+    calls.Moved = record;
+    calls.Progress = progress;
+    calls.Begun = [&](int index) { reached = std::max(reached, index + 1); };
+    calls.Finished = [&](int index, const TMoveOutcome& moved) {
+        const TBatchItem& item = plan.Items[static_cast<size_t>(index)];
+        outcomes[static_cast<size_t>(index)]
+            = TBatchOutcome {item.Source, moved.Target, moved.Moved, moved.Reason, index};
         if (report)
-            report(result.Items.back());
+            report(*outcomes[static_cast<size_t>(index)]);
+    };
+    calls.AlsoTaken = plannedForOthers;
+    // The dry run parks nothing: a parked item is reported where the real run gives it its name.
+    std::vector<TMoveStep> drySteps;
+    if (mode == TRenameMode::DryRun) {
+        for (const TMoveStep& step : steps) {
+            if (step.Kind != TMoveStep::TKind::ToTemporary)
+                drySteps.push_back({step.Index, TMoveStep::TKind::Direct});
+        }
     }
+    // The outcomes are kept in plan order, also when a call-out throws.
+    const auto collect = [&] {
+        for (std::optional<TBatchOutcome>& outcome : outcomes) {
+            if (outcome)
+                result.Items.push_back(std::move(*outcome));
+        }
+    };
+    try {
+        result.Cancelled = !RunMoveSet(moves, mode == TRenameMode::DryRun ? drySteps : steps, calls);
+    } catch (...) {
+        collect();
+        throw;
+    }
+    collect();
+}
+
+// RunBatch, each move also given to record.
+TBatchResult RunRecordedBatch(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress,
+                              const TBatchReport& report, const TMoveRecord& record)
+{
+    TBatchResult result;
+    result.Items.reserve(plan.Items.size());
+    // The counters advance as far as the last item begun, also when the batch ends early: a
+    // name composed with a counter's value may stand on disk now.
+    int reached = 0;
+    const auto advanceCounters = [&] { DataBase->AdvanceCounters(plan.Counters, static_cast<quint32>(reached)); };
+    try {
+        RunItems(plan, mode, progress, report, record, result, reached);
+    } catch (...) {
+        advanceCounters();
+        throw;
+    }
+    advanceCounters();
+    return result;
 }
 
 } // namespace
 
-TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
+TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, const TPlanProgress& progress)
 {
     TBatchPlan plan;
     plan.PatternId = rId;
@@ -68,28 +176,83 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
     const FolderMoves::TKeepFoldersOpen openFolders;
     const FolderMoves::TReadFolderNames folderNames(sources);
 
-    // A name planned for an earlier item is taken for the later ones, as if it stood on disk;
-    // on Windows also in another case, as the disk would take it. The path keeps its case.
+    // Every name first: which names the batch leaves is known before any target is chosen.
+    TNameKeys keys;
+    QSet<QString> given;
+    given.reserve(sources.size());
+    QSet<size_t> duplicates;
+    std::vector<QString> sourceKeys;
+    sourceKeys.reserve(static_cast<size_t>(sources.size()));
+    const int total = static_cast<int>(sources.size());
+    plan.Items.reserve(static_cast<size_t>(sources.size()));
+    quint32 step = 0;
+    for (const QString& source : sources) {
+        if (progress && !progress(static_cast<int>(step), total))
+            throw PlanCancelled();
+        const QString composed = composer.Compose(source, step++);
+        CheckComposedName(composed);
+        TBatchItem item {source,
+                         source,
+                         false,
+                         PathPieces::Folder(source),
+                         PathPieces::NameWithoutExtension(composed),
+                         PathPieces::Extension(composed)};
+        QString key = keys.Of(source);
+        if (given.contains(key)) {
+            item.Refusal = DuplicateItemReason();
+            duplicates.insert(plan.Items.size());
+        } else {
+            given.insert(key);
+        }
+        sourceKeys.push_back(std::move(key));
+        plan.Items.push_back(std::move(item));
+    }
+
+    // A name planned for an item is taken for the others, as if it stood on disk; on Windows
+    // also in another case, as the disk would take it. The path keeps its case. An item whose
+    // name comes out as it is keeps it before any other item chooses; the names of the items
+    // that move are free.
     QSet<QString> planned;
+    QSet<QString> leaving;
     planned.reserve(sources.size());
-    const TAlsoTaken plannedEarlier = [&planned](const QString& path) { return planned.contains(SameItemKey(path)); };
+    leaving.reserve(sources.size());
+    for (size_t index = 0; index < plan.Items.size(); ++index) {
+        const TBatchItem& item = plan.Items[index];
+        if (duplicates.contains(index))
+            continue;
+        if (NumberedPath({item.Folder, item.Base, item.Extension}, 0) == item.Source)
+            planned.insert(sourceKeys[index]);
+        else
+            leaving.insert(sourceKeys[index]);
+    }
     // Per composed name, keyed as planned, the number its last item was given: every lower
     // number was taken when that item looked and stays taken, so the next item with the name
     // looks on from there, and 10,000 items to one name cost no more than 10,000 names.
     QHash<QString, int> lastNumbers;
-    plan.Items.reserve(static_cast<size_t>(sources.size()));
-    quint32 step = 0;
-    for (const QString& source : sources) {
-        const QString composed = composer.Compose(source, step++);
-        CheckComposedName(composed);
-        const TTargetName name {PathPieces::Folder(source), PathPieces::NameWithoutExtension(composed),
-                                PathPieces::Extension(composed)};
-        const QString nameKey = SameItemKey(NumberedPath(name, 0));
-        const TFreeTarget target = FindFreeTarget(name, lastNumbers.value(nameKey, -1) + 1, plannedEarlier);
-        lastNumbers.insert(nameKey, target.Count);
-        planned.insert(SameItemKey(target.Path));
-        plan.Items.push_back(
-            {source, target.Path, target.Count > 0, name.Folder, name.Base, name.Extension, target.Count});
+    // An item that names nothing is planned all the same, as the run tries it.
+    for (size_t index = 0; index < plan.Items.size(); ++index) {
+        TBatchItem& item = plan.Items[index];
+        const TTargetName name {item.Folder, item.Base, item.Extension};
+        if (duplicates.contains(index) || NumberedPath(name, 0) == item.Source)
+            continue;
+        const QString folder = QDir::toNativeSeparators(item.Folder);
+        const QString nameKey = keys.Of(folder, item.Base + item.Extension);
+        int count = lastNumbers.value(nameKey, -1) + 1;
+        QString target;
+        QString key;
+        for (;; ++count) {
+            target = NumberedPath(name, count);
+            key = count == 0
+                ? nameKey
+                : keys.Of(folder, item.Base + QStringLiteral(" (") + QString::number(count) + u')' + item.Extension);
+            if (!planned.contains(key) && (leaving.contains(key) || !SafeRename::HoldsName(target)))
+                break;
+        }
+        lastNumbers.insert(nameKey, count);
+        planned.insert(std::move(key));
+        item.Target = std::move(target);
+        item.Number = count;
+        item.Numbered = count > 0 && item.Target != item.Source;
     }
     return plan;
 }
@@ -97,20 +260,9 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at)
 TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress,
                       const TBatchReport& report)
 {
-    TBatchResult result;
-    result.Items.reserve(plan.Items.size());
+    // Each folder is opened once for the whole run.
     const FolderMoves::TKeepFoldersOpen openFolders;
-    // The counters advance once per item attempted, also when the batch ends early.
-    const auto advanceCounters
-        = [&] { DataBase->AdvanceCounters(plan.Counters, static_cast<quint32>(result.Items.size())); };
-    try {
-        RunItems(plan, mode, progress, report, result);
-    } catch (...) {
-        advanceCounters();
-        throw;
-    }
-    advanceCounters();
-    return result;
+    return RunRecordedBatch(plan, mode, progress, report, {});
 }
 
 std::optional<TBatchResult> RunJournaledBatch(const TBatchPlan& plan, TJournalWriter& journal,
@@ -124,17 +276,11 @@ std::optional<TBatchResult> RunJournaledBatch(const TBatchPlan& plan, TJournalWr
         moves.push_back({item.Source, item.Target});
     if (!journal.Begin(moves))
         return std::nullopt;
-    // The outcomes come in plan order, one per item attempted.
-    int index = 0;
-    const TBatchReport recorded = [&](const TBatchOutcome& outcome) {
-        if (outcome.Moved)
-            journal.Moved(index, outcome.Source, outcome.Target);
-        ++index;
-        if (report)
-            report(outcome);
-    };
+    // Every move, to and from a temporary name too, so that recovery finds a parked item.
+    const TMoveRecord record
+        = [&journal](int index, const QString& from, const QString& to) { journal.Moved(index, from, to); };
     try {
-        TBatchResult result = RunBatch(plan, TRenameMode::Move, progress, recorded);
+        TBatchResult result = RunRecordedBatch(plan, TRenameMode::Move, progress, report, record);
         journal.End();
         return result;
     } catch (...) {

@@ -11,15 +11,19 @@
 #include <vector>
 
 // Renaming many items after one pattern: every name is composed first, at one moment, then
-// the items are moved in order. A batch of one gives what RenameDropped gives.
+// the items are moved. A name an item of the batch holds is free for another item once the
+// holder moves away: the moves are ordered so that it does (b -> c before a -> b), and a circle
+// (a swap) parks one item under a temporary name. A batch of one gives what RenameDropped gives.
 
 struct TBatchItem
 {
     // The item's path as given.
     QString Source;
-    // The planned path: the item's folder and its new name, with " (n)" when needed.
+    // The planned path: the item's folder and its new name, with " (n)" when needed; the
+    // source itself for an item that keeps its name or was given earlier.
     QString Target;
-    // " (n)" was added: the name was taken on disk or planned earlier in the batch.
+    // " (n)" was added: the name was held by something outside the batch, by an item that keeps
+    // its name, or planned earlier in the batch.
     bool Numbered = false;
 
     // For the run, when the target is taken meanwhile: the folder, the composed name's pieces
@@ -28,6 +32,9 @@ struct TBatchItem
     QString Base = {};
     QString Extension = {};
     int Number = 0;
+    // Why the item is not moved at all: the same item was given earlier. Empty for an item to
+    // move (a path that names nothing is planned, and fails as the move fails).
+    QString Refusal = {};
 };
 
 struct TBatchPlan
@@ -42,40 +49,55 @@ struct TBatchPlan
     std::vector<TDataBase::TCounterValue> Counters;
 };
 
+// Called while planning with the number of names composed so far; returning false stops the plan:
+// PlanBatch then throws PlanCancelled.
+using TPlanProgress = std::function<bool(int done, int total)>;
+class PlanCancelled : public std::exception
+{
+};
 // Composes every item's name in the given order, each counter standing where it will when the
 // item's turn comes (wrapping as a counter does), at `at` (the current time when invalid).
-// Composition errors and InvalidNameError end it, as in RenameDropped. Changes nothing in the
-// store.
-TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at = {});
+// Composition errors and InvalidNameError end it, as in RenameDropped. Names are seen as the
+// move sees them: a symbolic link holds its name even when it points nowhere, and two paths to
+// one folder through a link are one folder. An item whose name comes out as it is keeps it; a
+// name held by an item that moves away is free. Changes nothing in the store.
+TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at = {}, const TPlanProgress& progress = {});
 
 struct TBatchOutcome
 {
     QString Source;
-    // The path the item was given, or was to be given when the move failed.
+    // The path the item was given, or was to be given when the move failed. An item that keeps
+    // its name is Moved with its source as target.
     QString Target;
     bool Moved = false;
     // The system's reason when the move failed.
     QString Reason;
+    // The item's place in the plan; -1 for a move that is no plan's.
+    int Index = -1;
 };
 
 struct TBatchResult
 {
-    // One per item attempted, in plan order.
+    // One per item attempted, in plan order (Index tells which, when the batch stopped early).
     std::vector<TBatchOutcome> Items;
     bool Cancelled = false;
 };
 
-// Called before item `done` (0-based) of `total`; returning false stops there: that item and
-// the rest stay untouched and the result is Cancelled.
+// Called before item `done` (0-based) of `total` begins; returning false stops there: that
+// item and the rest stay untouched (an item parked for a circle still gets a name of its own)
+// and the result is Cancelled.
 using TBatchProgress = std::function<bool(int done, int total)>;
-// Called with each item's outcome as soon as it is known, before the next item is tried.
+// Called with each item's outcome as soon as it is known, before the next item is tried: in
+// the order of the moves, which is the plan's unless an item waits for another to leave.
 using TBatchReport = std::function<void(const TBatchOutcome& outcome)>;
 
-// Moves the items in plan order, never replacing: a target taken since planning takes the next
-// free number. A failed item keeps the system's reason and the rest go on. The counters end
-// advanced once per attempted item, written once, and the store is Modified (a pattern without
-// counters writes nothing, as a drop does). DryRun moves nothing and shows the targets; the
-// counters advance as the real run's would.
+// Moves the items, never replacing: each after the item of the batch that holds its target,
+// a target taken since planning by something else takes the next free number. A failed item
+// keeps the system's reason and the rest go on; an item that waited for it takes the next
+// free number. The counters end advanced as far as the last item begun in plan order, written
+// once, and the store is Modified (a pattern without counters writes nothing, as a drop does).
+// DryRun moves nothing and reports the planned targets in the same order, and the system's
+// reason for a path that names nothing; the counters advance as the real run's would.
 TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode = TRenameMode::Move, const TBatchProgress& progress = {},
                       const TBatchReport& report = {});
 

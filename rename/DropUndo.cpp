@@ -20,6 +20,45 @@ struct TStepMoves
     std::vector<TPlannedMove> Moves;
 };
 
+// Moves the step's items as one set, records them, and sets the counters. Each item's place
+// follows where it ended: an undo's item is at its old path once it got there; a redo's item
+// keeps the numbered name a taken target gave it.
+TStepOutcome MoveStepItems(TDropStep& step, const TStepMoves& moves, const std::vector<TSetMove>& setMoves,
+                           TTakenTarget taken, TJournalKind kind, const TStepJournal& journal,
+                           const TBatchProgress& progress, const std::vector<TDataBase::TCounterValue>& counters)
+{
+    TStepOutcome outcome;
+    TJournalWriter writer(journal.Journal, kind, step.JournalId, journal.Project, step.PatternName, journal.Refused);
+    if (!writer.Begin(moves.Moves)) {
+        outcome.Refused = true;
+        outcome.Refusal = writer.Refusal();
+        return outcome;
+    }
+    std::vector<std::optional<TItemIdentity>> identities;
+    for (const TDropStepItem* item : moves.Items)
+        identities.push_back(item->Identity);
+    outcome.Moves = MoveCheckedSet(setMoves, identities, taken, writer, progress);
+    for (const TBatchOutcome& moved : outcome.Moves.Items) {
+        TDropStepItem& item = *moves.Items[static_cast<size_t>(moved.Index)];
+        if (!moved.Moved)
+            continue;
+        if (kind == TJournalKind::Undo) {
+            item.AtOldPath = moved.Target == item.OldPath;
+            if (!item.AtOldPath)
+                item.NewPath = moved.Target;
+            continue;
+        }
+        item.AtOldPath = false;
+        if (moved.Target != item.NewPath) {
+            outcome.Numbered.push_back(moved);
+            item.NewPath = moved.Target;
+        }
+    }
+    writer.End();
+    SetCounters(counters);
+    return outcome;
+}
+
 } // namespace
 
 TDropStep SingleDropStep(const QString& source, const TRenameResult& result,
@@ -39,11 +78,12 @@ TDropStep BatchDropStep(const TBatchPlan& plan, const TBatchResult& result,
                         const std::vector<std::optional<TItemIdentity>>& identities, int journalId)
 {
     TDropStep step;
-    // The outcomes follow the plan, one per item attempted.
-    for (size_t index = 0; index < result.Items.size(); ++index) {
-        const TBatchOutcome& outcome = result.Items[index];
+    // The outcomes follow the plan, one per item attempted; an item that kept its name has
+    // nothing to undo.
+    for (const TBatchOutcome& outcome : result.Items) {
+        const size_t index = static_cast<size_t>(outcome.Index);
         const TBatchItem& planned = plan.Items[index];
-        if (outcome.Moved)
+        if (outcome.Moved && outcome.Target != outcome.Source)
             step.Items.push_back({outcome.Source,
                                   outcome.Target,
                                   {planned.Folder, planned.Base, planned.Extension},
@@ -66,30 +106,11 @@ TStepOutcome UndoDropStep(TDropStep& step, const TStepJournal& journal, const TB
         moves.Items.push_back(&*item);
         moves.Moves.push_back({item->NewPath, item->OldPath});
     }
-    TStepOutcome outcome;
-    TJournalWriter writer(journal.Journal, TJournalKind::Undo, step.JournalId, journal.Project, step.PatternName,
-                          journal.Refused);
-    if (!writer.Begin(moves.Moves)) {
-        outcome.Refused = true;
-        outcome.Refusal = writer.Refusal();
-        return outcome;
-    }
-    const int total = static_cast<int>(moves.Items.size());
-    for (int index = 0; index < total; ++index) {
-        if (progress && !progress(index, total)) {
-            outcome.Moves.Cancelled = true;
-            break;
-        }
-        TDropStepItem& item = *moves.Items[static_cast<size_t>(index)];
-        const SafeRename::TMoveResult moved = MoveIfSameItem(item.NewPath, item.OldPath, item.Identity);
-        item.AtOldPath = moved.Succeeded;
-        if (moved.Succeeded)
-            writer.Moved(index, item.NewPath, item.OldPath);
-        outcome.Moves.Items.push_back({item.NewPath, item.OldPath, moved.Succeeded, moved.Reason});
-    }
-    writer.End();
-    SetCounters(step.CountersBefore);
-    return outcome;
+    std::vector<TSetMove> setMoves;
+    for (const TDropStepItem* item : moves.Items)
+        setMoves.push_back({item->NewPath, item->OldPath, TargetNameOf(item->OldPath)});
+    return MoveStepItems(step, moves, setMoves, TTakenTarget::Fails, TJournalKind::Undo, journal, progress,
+                         step.CountersBefore);
 }
 
 TStepOutcome RedoDropStep(TDropStep& step, const TStepJournal& journal, const TBatchProgress& progress)
@@ -101,38 +122,9 @@ TStepOutcome RedoDropStep(TDropStep& step, const TStepJournal& journal, const TB
         moves.Items.push_back(&item);
         moves.Moves.push_back({item.OldPath, item.NewPath});
     }
-    TStepOutcome outcome;
-    TJournalWriter writer(journal.Journal, TJournalKind::Redo, step.JournalId, journal.Project, step.PatternName,
-                          journal.Refused);
-    if (!writer.Begin(moves.Moves)) {
-        outcome.Refused = true;
-        outcome.Refusal = writer.Refusal();
-        return outcome;
-    }
-    const int total = static_cast<int>(moves.Items.size());
-    for (int index = 0; index < total; ++index) {
-        if (progress && !progress(index, total)) {
-            outcome.Moves.Cancelled = true;
-            break;
-        }
-        TDropStepItem& item = *moves.Items[static_cast<size_t>(index)];
-        const std::optional<TItemIdentity> standing = ItemIdentity::Read(item.OldPath);
-        if (item.Identity && standing && *standing != *item.Identity) {
-            outcome.Moves.Items.push_back({item.OldPath, item.NewPath, false, ReplacedItemReason()});
-            continue;
-        }
-        const TMoveOutcome moved = MoveToFreeTarget(item.OldPath, item.Name, {item.NewPath, 0});
-        outcome.Moves.Items.push_back({item.OldPath, moved.Target, moved.Moved, moved.Reason});
-        if (!moved.Moved)
-            continue;
-        writer.Moved(index, item.OldPath, moved.Target);
-        item.AtOldPath = false;
-        if (moved.Target != item.NewPath) {
-            outcome.Numbered.push_back(outcome.Moves.Items.back());
-            item.NewPath = moved.Target;
-        }
-    }
-    writer.End();
-    SetCounters(step.CountersAfter);
-    return outcome;
+    std::vector<TSetMove> setMoves;
+    for (const TDropStepItem* item : moves.Items)
+        setMoves.push_back({item->OldPath, item->NewPath, item->Name});
+    return MoveStepItems(step, moves, setMoves, TTakenTarget::Numbered, TJournalKind::Redo, journal, progress,
+                         step.CountersAfter);
 }

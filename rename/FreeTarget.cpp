@@ -59,7 +59,7 @@ TFreeTarget FindFreeTarget(const TTargetName& name, int firstCount, const TAlsoT
 {
     for (int count = firstCount;; ++count) {
         QString path = NumberedPath(name, count);
-        if (!(alsoTaken && alsoTaken(path)) && !SafeRename::IsNameTaken(path))
+        if (!(alsoTaken && alsoTaken(path)) && !SafeRename::HoldsName(path))
             return {std::move(path), count};
     }
 }

@@ -3,6 +3,7 @@
 #include "BatchRename.h"
 #include "ItemIdentity.h"
 #include "Journal.h"
+#include "MoveOrder.h"
 #include "SafeRename.h"
 
 #include <optional>
@@ -16,6 +17,28 @@ QString ReplacedItemReason();
 // (no identity: the move is not checked).
 SafeRename::TMoveResult MoveIfSameItem(const QString& from, const QString& to,
                                        const std::optional<TItemIdentity>& identity);
+
+// What an undo or redo does when an item's target is taken by something that is not one of
+// its own items.
+enum class TTakenTarget
+{
+    // The item stays where it is (an undo: its old name is someone else's now).
+    Fails,
+    // It takes the next free number (a redo, as the batch did).
+    Numbered,
+};
+
+// Moves the items of an undo or redo as one set: an item whose target another of them holds
+// waits for it to leave, and a circle (a swap undone) parks one item under a temporary name.
+// Each item is moved only when the item at its From is the one with its identity (one per
+// move, or none). Each move is recorded in writer; each outcome is reported as soon as it is
+// known. One outcome per item attempted, in the order of moves, with Index its place there.
+TBatchResult MoveCheckedSet(const std::vector<TSetMove>& moves,
+                            const std::vector<std::optional<TItemIdentity>>& identities, TTakenTarget taken,
+                            TJournalWriter& writer, const TBatchProgress& progress, const TBatchReport& report = {});
+
+// The pieces of a path's own name, for a numbered name beside it.
+TTargetName TargetNameOf(const QString& path);
 
 struct TJournalUndoResult
 {
@@ -45,7 +68,10 @@ struct TRecoveredBatch
 
 // Finds the batches whose end is not recorded and whose process is gone (a crash, a kill, a
 // power loss) and looks for each of their items: where the record says, at its new path, or
-// by its identity in its new path's folder. An item found under both its names (a move cut
+// by its identity in its new path's folder. An item found under a temporary name (parked for
+// a circle when the batch stopped) goes back to its old name, or when that is taken to its new
+// one, after the items of its circle that had not moved yet have taken theirs; numbered only
+// when something the batch did not plan holds the way. An item found under both its names (a move cut
 // between the new name's link and the old name's unlink) keeps the one the record says and
 // loses the other, once both are checked to be the item. What was found is recorded and the
 // batch ends. Batches in which nothing had moved are ended and not returned.

@@ -12,7 +12,6 @@
 #include "TableDocument.h"
 #include "UnitData.h"
 
-#include <QBuffer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -122,11 +121,9 @@ QByteArray WriteTableDocument(const QString& tableName, QSqlQuery& query, const 
 {
     query.setForwardOnly(true);
     ExecOrThrow(query, QStringLiteral("SELECT * FROM %1 ORDER BY %2;").arg(tableName, order));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TableDocument::Write(query, tableName, &buffer);
+    QByteArray document = TableDocument::Write(query, tableName);
     query.finish();
-    return buffer.data();
+    return document;
 }
 
 // How a loader binds one column: integers NULL → 0, Name NULL → empty text, Data NULL stays NULL.
@@ -143,56 +140,94 @@ struct LoaderColumn
     Binding How;
 };
 
-// Inserts all rows of the document with one batched execution; a document without rows
-// executes nothing. It runs inside the load's transaction.
-void InsertRows(QSqlDatabase database, const TTableDocument& document, const QString& statement,
+// Rows go in by a prepared statement that inserts this many at once: each execution has a
+// fixed cost, which a statement per row paid a hundred thousand times for a large project.
+// SQLite takes at most 999 values in one statement where it is built with its old limit.
+constexpr qsizetype RowsPerInsert = 64;
+
+// A prepared statement that inserts a number of rows, with the names of its placeholders in
+// row order. Values are bound by name: Qt's binding by position formats a name for every value.
+struct TRowsInsert
+{
+    QSqlQuery Query;
+    std::vector<QString> Placeholders;
+
+    TRowsInsert(const QSqlDatabase& database, const QString& table, const std::vector<LoaderColumn>& columns,
+                qsizetype rowCount)
+    {
+        QStringList names;
+        for (const LoaderColumn& column : columns)
+            names << column.Name;
+        QStringList rows;
+        for (qsizetype r = 0; r < rowCount; ++r) {
+            QStringList values;
+            for (size_t c = 0; c < columns.size(); ++c) {
+                Placeholders.push_back(QStringLiteral(":r%1c%2").arg(r).arg(c));
+                values << Placeholders.back();
+            }
+            rows << u'(' + values.join(u',') + u')';
+        }
+        Query = QSqlQuery(database);
+        const QString statement
+            = QStringLiteral("INSERT INTO %1(%2) VALUES ").arg(table, names.join(u',')) + rows.join(u',');
+        if (!Query.prepare(statement))
+            throw DatabaseError(Query.lastError().text());
+    }
+};
+
+// Inserts all rows of the document; a document without rows executes nothing. It runs inside
+// the load's transaction.
+void InsertRows(const QSqlDatabase& database, const TTableDocument& document, const QString& table,
                 const std::vector<LoaderColumn>& columns)
 {
-    std::vector<int> indexes;
+    std::vector<size_t> indexes;
     for (const LoaderColumn& column : columns) {
         const int index = document.ColumnIndex(column.Name);
         const auto wanted
             = column.How == Binding::Integer ? TTableDocument::ColumnType::Int32 : TTableDocument::ColumnType::WideMemo;
         if (index < 0 || document.Columns[size_t(index)].DataType != wanted)
             throw StoreError(QStringLiteral("no column ") + column.Name);
-        indexes.push_back(index);
+        indexes.push_back(size_t(index));
     }
-    if (document.Rows.empty())
+    const qsizetype rowCount = qsizetype(document.Rows.size());
+    if (rowCount == 0)
         return;
 
-    // Declared as text, so that a batch whose values are all NULL still has a type.
+    const QVariant zero(0);
+    const QVariant emptyText(QStringLiteral(""));
+    // Declared as text, as the column is.
     const QVariant nullText(QMetaType::fromType<QString>());
-    std::vector<QVariantList> values(columns.size());
-    for (const std::vector<QVariant>& row : document.Rows) {
-        for (size_t c = 0; c < columns.size(); ++c) {
-            const QVariant& value = row[size_t(indexes[c])];
-            switch (columns[c].How) {
-            case Binding::Integer:
-                values[c] << (value.isNull() ? QVariant(0) : value);
-                break;
-            case Binding::Name:
-                values[c] << (value.isNull() ? QVariant(QStringLiteral("")) : value);
-                break;
-            case Binding::Data:
-                values[c] << (value.isNull() ? nullText : value);
-                break;
+    const size_t width = columns.size();
+    std::optional<TRowsInsert> whole;
+    for (qsizetype first = 0; first < rowCount; first += RowsPerInsert) {
+        const qsizetype count = std::min(RowsPerInsert, rowCount - first);
+        // Only the last group may be shorter; its statement is prepared for it alone.
+        std::optional<TRowsInsert> rest;
+        if (count == RowsPerInsert && !whole)
+            whole.emplace(database, table, columns, RowsPerInsert);
+        if (count < RowsPerInsert)
+            rest.emplace(database, table, columns, count);
+        TRowsInsert& insert = count == RowsPerInsert ? *whole : *rest;
+        for (qsizetype r = 0; r < count; ++r) {
+            const std::vector<QVariant>& row = document.Rows[size_t(first + r)];
+            for (size_t c = 0; c < width; ++c) {
+                const QVariant& value = row[indexes[c]];
+                const QString& placeholder = insert.Placeholders[size_t(r) * width + c];
+                if (!value.isNull())
+                    insert.Query.bindValue(placeholder, value);
+                else if (columns[c].How == Binding::Integer)
+                    insert.Query.bindValue(placeholder, zero);
+                else
+                    insert.Query.bindValue(placeholder, columns[c].How == Binding::Name ? emptyText : nullText);
             }
         }
+        ExecOrThrow(insert.Query);
     }
-
-    QSqlQuery query(database);
-    if (!query.prepare(statement))
-        throw DatabaseError(query.lastError().text());
-    for (size_t c = 0; c < columns.size(); ++c)
-        query.bindValue(u':' + columns[c].Name, values[c]);
-    ExecBatchOrThrow(query);
 }
 
 void InsertVariablesRows(QSqlDatabase database, const TTableDocument& document)
 {
-    InsertRows(database, document,
-               QStringLiteral("INSERT INTO VariablesTable(vId, Sort, Name, Type, Data) VALUES (:vId, :Sort, :Name, "
-                              ":Type, :Data)"),
+    InsertRows(database, document, QStringLiteral("VariablesTable"),
                {{QStringLiteral("vId"), Binding::Integer},
                 {QStringLiteral("Sort"), Binding::Integer},
                 {QStringLiteral("Name"), Binding::Name},
@@ -202,8 +237,7 @@ void InsertVariablesRows(QSqlDatabase database, const TTableDocument& document)
 
 void InsertRenamesRows(QSqlDatabase database, const TTableDocument& document)
 {
-    InsertRows(database, document,
-               QStringLiteral("INSERT INTO RenamesTable(rId, Sort, Name) VALUES (:rId, :Sort, :Name)"),
+    InsertRows(database, document, QStringLiteral("RenamesTable"),
                {{QStringLiteral("rId"), Binding::Integer},
                 {QStringLiteral("Sort"), Binding::Integer},
                 {QStringLiteral("Name"), Binding::Name}});
@@ -211,9 +245,7 @@ void InsertRenamesRows(QSqlDatabase database, const TTableDocument& document)
 
 void InsertPatternsRows(QSqlDatabase database, const TTableDocument& document)
 {
-    InsertRows(database, document,
-               QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId) VALUES (:rId, :Sort, :tId, "
-                              ":Data, :vId)"),
+    InsertRows(database, document, QStringLiteral("PatternsTable"),
                {{QStringLiteral("rId"), Binding::Integer},
                 {QStringLiteral("Sort"), Binding::Integer},
                 {QStringLiteral("tId"), Binding::Integer},
@@ -223,8 +255,7 @@ void InsertPatternsRows(QSqlDatabase database, const TTableDocument& document)
 
 void InsertExtensionsRows(QSqlDatabase database, const TTableDocument& document)
 {
-    InsertRows(database, document,
-               QStringLiteral("INSERT INTO ExtensionsTable(rId, Mode, Data) VALUES (:rId, :Mode, :Data)"),
+    InsertRows(database, document, QStringLiteral("ExtensionsTable"),
                {{QStringLiteral("rId"), Binding::Integer},
                 {QStringLiteral("Mode"), Binding::Integer},
                 {QStringLiteral("Data"), Binding::Data}});

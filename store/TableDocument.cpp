@@ -1,17 +1,22 @@
 #include "TableDocument.h"
 
+#include "CompactMarkup.h"
 #include "MarkupBounds.h"
 #include "StoreErrors.h"
 
 #include <QBuffer>
-#include <QHash>
 #include <QIODevice>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <charconv>
 #include <limits>
+#include <optional>
+#include <string>
+#include <type_traits>
 
 int TTableDocument::ColumnIndex(const QString& name) const
 {
@@ -41,19 +46,102 @@ const QString TrueText = QStringLiteral("True");
 // ---- writing
 
 // Four upper-case hex digits per UTF-16 code unit, low byte first.
-QByteArray HexOfUtf16(const QString& text)
+void AppendHexOfUtf16(std::string& out, QStringView text)
 {
     static const char digits[] = "0123456789ABCDEF";
-    QByteArray hex(text.size() * 4, Qt::Uninitialized);
-    char* out = hex.data();
+    const size_t start = out.size();
+    out.resize(start + size_t(text.size()) * 4);
+    char* at = out.data() + start;
     for (const QChar c : text) {
         const ushort unit = c.unicode();
-        *out++ = digits[(unit >> 4) & 0xF];
-        *out++ = digits[unit & 0xF];
-        *out++ = digits[(unit >> 12) & 0xF];
-        *out++ = digits[(unit >> 8) & 0xF];
+        *at++ = digits[(unit >> 4) & 0xF];
+        *at++ = digits[unit & 0xF];
+        *at++ = digits[(unit >> 12) & 0xF];
+        *at++ = digits[(unit >> 8) & 0xF];
     }
-    return hex;
+}
+
+void AppendNumber(std::string& out, qlonglong value)
+{
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, size_t(written.ptr - digits));
+}
+
+// A device that appends to a byte array, so that QXmlStreamWriter and the rows written
+// directly meet in one array, in the order they are written.
+class TAppendDevice : public QIODevice
+{
+public:
+    explicit TAppendDevice(QByteArray& bytes)
+        : m_bytes(bytes)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        m_bytes.append(data, qsizetype(size));
+        return size;
+    }
+
+private:
+    QByteArray& m_bytes;
+};
+
+// The rows from the one the query stands on, as QXmlStreamWriter would write them: the writer's cost per value was most
+// of a save. Column names and numbers need no escaping, and the texts are hex in CDATA.
+void AppendRows(QByteArray& out, QSqlQuery& query, const QSqlRecord& record, const std::vector<bool>& integer)
+{
+    const int count = record.count();
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(record.fieldName(i).toStdString());
+    std::vector<QVariant> values;
+    values.resize(size_t(count));
+    // Each row is put together here and goes into the document whole: QByteArray's appends of
+    // a few bytes each cost more than the row's values.
+    std::string row;
+    quint32 rowId = 0;
+    do {
+        row.clear();
+        row.append("<Row RowID=\"");
+        AppendNumber(row, rowId);
+        row.append("\"><Original");
+        bool anyText = false;
+        // Attributes precede the child elements of the texts.
+        for (int i = 0; i < count; ++i) {
+            values[size_t(i)] = query.value(i);
+            const QVariant& value = values[size_t(i)];
+            if (value.isNull())
+                continue;
+            if (!integer[size_t(i)]) {
+                anyText = true;
+                continue;
+            }
+            row.append(" ").append(names[size_t(i)]).append("=\"");
+            AppendNumber(row, value.toLongLong());
+            row.append("\"");
+        }
+        if (!anyText) {
+            row.append("/></Row>");
+        } else {
+            row.append(">");
+            for (int i = 0; i < count; ++i) {
+                const QVariant& value = values[size_t(i)];
+                if (integer[size_t(i)] || value.isNull())
+                    continue;
+                row.append("<").append(names[size_t(i)]).append("><![CDATA[");
+                AppendHexOfUtf16(row, value.toString());
+                row.append("]]></").append(names[size_t(i)]).append(">");
+            }
+            row.append("</Original></Row>");
+        }
+        out.append(row.data(), qsizetype(row.size()));
+        ++rowId;
+    } while (query.next());
 }
 
 bool IsIntegerField(const QSqlField& field)
@@ -83,14 +171,99 @@ void WriteColumn(QXmlStreamWriter& xml, const QSqlField& field, int position, co
 
 // ---- reading
 
-struct ValueSet
+// The table is read through either reader by the same code below: the compact one for the
+// documents this program writes, QXmlStreamReader for anything else. What differs between
+// the two is here.
+template<typename Reader> struct Markup;
+
+template<> struct Markup<QXmlStreamReader>
 {
-    bool Present = false;
-    QXmlStreamAttributes Attributes;
-    QHash<QString, QString> Texts;
+    // QXmlStreamReader's names and values point into its buffers, which move on as it reads.
+    using Text = QString;
+    using Attributes = QXmlStreamAttributes;
+
+    static std::optional<QStringView> Value(const Attributes& attributes, const QString& name)
+    {
+        if (!attributes.hasAttribute(name))
+            return std::nullopt;
+        return attributes.value(name);
+    }
+    static QString ElementText(QXmlStreamReader& xml)
+    {
+        return xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    }
+    static QString Name(const QXmlStreamReader& xml) { return xml.name().toString(); }
+    static bool HasError(const QXmlStreamReader& xml) { return xml.hasError(); }
+    static QString ErrorString(const QXmlStreamReader& xml) { return xml.errorString(); }
+    static void ReadToEnd(QXmlStreamReader& xml)
+    {
+        while (!xml.atEnd())
+            xml.readNext();
+    }
 };
 
-bool IsTextColumn(const TTableDocument& table, QStringView name)
+template<> struct Markup<TCompactMarkupReader>
+{
+    using Text = QLatin1StringView;
+    using Attributes = TCompactMarkupReader::Attributes;
+
+    static std::optional<QLatin1StringView> Value(const Attributes& attributes, const QString& name)
+    {
+        for (const TCompactMarkupReader::Attribute& attribute : attributes) {
+            if (name == attribute.Name)
+                return attribute.Value;
+        }
+        return std::nullopt;
+    }
+    static QLatin1StringView ElementText(TCompactMarkupReader& xml) { return xml.readElementText(); }
+    static QLatin1StringView Name(const TCompactMarkupReader& xml) { return xml.name(); }
+    // The compact reader gives up rather than fail: the full reader then names the fault.
+    static bool HasError(const TCompactMarkupReader&) { return false; }
+    static QString ErrorString(const TCompactMarkupReader&) { throw TCompactMarkupReader::Unsupported {}; }
+    static void ReadToEnd(TCompactMarkupReader& xml) { xml.readToEnd(); }
+};
+
+constexpr QLatin1StringView RootTag("FDBS");
+constexpr QLatin1StringView ManagerTag("Manager");
+constexpr QLatin1StringView TableListTag("TableList");
+constexpr QLatin1StringView TableTag("Table");
+constexpr QLatin1StringView ColumnListTag("ColumnList");
+constexpr QLatin1StringView ColumnTag("Column");
+constexpr QLatin1StringView RowListTag("RowList");
+constexpr QLatin1StringView RowTag("Row");
+constexpr QLatin1StringView OriginalTag("Original");
+constexpr QLatin1StringView CurrentTag("Current");
+constexpr QLatin1StringView ProposedTag("Proposed");
+
+template<typename Reader> struct ValueSet
+{
+    using Text = typename Markup<Reader>::Text;
+    bool Present = false;
+    typename Markup<Reader>::Attributes Attributes;
+    // Each text column once, with the last text given for it.
+    QVarLengthArray<std::pair<Text, Text>, 4> Texts;
+
+    void SetText(Text name, Text text)
+    {
+        for (auto& known : Texts) {
+            if (known.first == name) {
+                known.second = std::move(text);
+                return;
+            }
+        }
+        Texts.append({std::move(name), std::move(text)});
+    }
+    const Text* FindText(const QString& name) const
+    {
+        for (const auto& known : Texts) {
+            if (name == known.first)
+                return &known.second;
+        }
+        return nullptr;
+    }
+};
+
+template<typename Name> bool IsTextColumn(const TTableDocument& table, Name name)
 {
     for (const TTableDocument::Column& column : table.Columns) {
         if (column.DataType == TTableDocument::ColumnType::WideMemo && column.Name == name)
@@ -100,7 +273,7 @@ bool IsTextColumn(const TTableDocument& table, QStringView name)
 }
 
 // Only the texts of the table's own columns are kept: a row cannot grow by other elements.
-void ReadValueSet(QXmlStreamReader& xml, ValueSet& values, const TTableDocument& table)
+template<typename Reader> void ReadValueSet(Reader& xml, ValueSet<Reader>& values, const TTableDocument& table)
 {
     values.Present = true;
     values.Attributes = xml.attributes();
@@ -109,22 +282,23 @@ void ReadValueSet(QXmlStreamReader& xml, ValueSet& values, const TTableDocument&
             xml.skipCurrentElement();
             continue;
         }
-        const QString name = xml.name().toString();
-        values.Texts.insert(name, xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement));
+        auto name = Markup<Reader>::Name(xml);
+        values.SetText(std::move(name), Markup<Reader>::ElementText(xml));
     }
 }
 
-QVariant DecodeInt32(QStringView text)
+template<typename View> QVariant DecodeInt32(View text)
 {
     const bool negative = text.startsWith(u'-');
-    const QStringView digits = negative ? text.mid(1) : text;
+    const View digits = negative ? text.mid(1) : text;
     if (digits.isEmpty() || digits.size() > 10)
         Fail(QStringLiteral("bad integer"));
     qint64 value = 0;
-    for (const QChar c : digits) {
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        const char16_t c = digits[i].unicode();
         if (c < u'0' || c > u'9')
             Fail(QStringLiteral("bad integer"));
-        value = value * 10 + (c.unicode() - u'0');
+        value = value * 10 + (c - u'0');
     }
     if (negative)
         value = -value;
@@ -133,9 +307,8 @@ QVariant DecodeInt32(QStringView text)
     return QVariant(int(value));
 }
 
-int HexDigit(QChar c)
+int HexDigit(char16_t u)
 {
-    const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
         return u - u'0';
     if (u >= u'A' && u <= u'F')
@@ -145,7 +318,27 @@ int HexDigit(QChar c)
     Fail(QStringLiteral("bad hexadecimal digit"));
 }
 
-QVariant DecodeWideMemo(QStringView hex)
+QString ToString(QStringView text)
+{
+    return text.toString();
+}
+
+QString ToString(QLatin1StringView text)
+{
+    return QString(text);
+}
+
+QStringView ViewOf(const QString& text)
+{
+    return text;
+}
+
+QLatin1StringView ViewOf(QLatin1StringView text)
+{
+    return text;
+}
+
+template<typename View> QVariant DecodeWideMemo(View hex)
 {
     hex = hex.trimmed();
     if (hex.size() % 4 != 0)
@@ -155,30 +348,31 @@ QVariant DecodeWideMemo(QStringView hex)
     QString text(hex.size() / 4, Qt::Uninitialized);
     QChar* out = text.data();
     for (qsizetype i = 0; i < hex.size(); i += 4) {
-        const int low = HexDigit(hex[i]) << 4 | HexDigit(hex[i + 1]);
-        const int high = HexDigit(hex[i + 2]) << 4 | HexDigit(hex[i + 3]);
+        const int low = HexDigit(hex[i].unicode()) << 4 | HexDigit(hex[i + 1].unicode());
+        const int high = HexDigit(hex[i + 2].unicode()) << 4 | HexDigit(hex[i + 3].unicode());
         *out++ = QChar(char16_t(high << 8 | low));
     }
     return QVariant(text);
 }
 
-void ReadColumns(QXmlStreamReader& xml, TTableDocument& table)
+template<typename Reader> void ReadColumns(Reader& xml, TTableDocument& table)
 {
     while (xml.readNextStartElement()) {
-        if (xml.name() != u"Column") {
+        if (xml.name() != ColumnTag) {
             xml.skipCurrentElement();
             continue;
         }
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (!attributes.hasAttribute(QStringLiteral("Name")))
+        const auto attributes = xml.attributes();
+        const auto name = Markup<Reader>::Value(attributes, QStringLiteral("Name"));
+        if (!name)
             Fail(QStringLiteral("column without a name"));
-        const QStringView type = attributes.value(QStringLiteral("DataType"));
-        TTableDocument::Column column {attributes.value(QStringLiteral("Name")).toString(),
-                                       TTableDocument::ColumnType::Int32};
+        using View = std::decay_t<decltype(*name)>;
+        const View type = Markup<Reader>::Value(attributes, QStringLiteral("DataType")).value_or(View());
+        TTableDocument::Column column {ToString(*name), TTableDocument::ColumnType::Int32};
         if (type == WideMemoName)
             column.DataType = TTableDocument::ColumnType::WideMemo;
         else if (type != Int32Name)
-            Fail(QStringLiteral("unsupported data type ") + type.toString());
+            Fail(QStringLiteral("unsupported data type ") + ToString(type));
         if (table.Columns.size() == size_t(TableDocument::MaxColumns))
             Fail(QStringLiteral("more than %1 columns").arg(TableDocument::MaxColumns));
         table.Columns.push_back(std::move(column));
@@ -186,59 +380,59 @@ void ReadColumns(QXmlStreamReader& xml, TTableDocument& table)
     }
 }
 
-void ReadRow(QXmlStreamReader& xml, TTableDocument& table)
+template<typename Reader> void ReadRow(Reader& xml, TTableDocument& table)
 {
-    const bool deleted = xml.attributes().value(QStringLiteral("RowState")) == u"Deleted";
-    ValueSet original, current, proposed;
+    const auto state = Markup<Reader>::Value(xml.attributes(), QStringLiteral("RowState"));
+    const bool deleted = state && *state == QLatin1StringView("Deleted");
+    ValueSet<Reader> original, current, proposed;
     while (xml.readNextStartElement()) {
-        if (xml.name() == u"Original")
+        if (xml.name() == OriginalTag)
             ReadValueSet(xml, original, table);
-        else if (xml.name() == u"Current")
+        else if (xml.name() == CurrentTag)
             ReadValueSet(xml, current, table);
-        else if (xml.name() == u"Proposed")
+        else if (xml.name() == ProposedTag)
             ReadValueSet(xml, proposed, table);
         else
             xml.skipCurrentElement();
     }
-    if (deleted || xml.hasError())
+    if (deleted || Markup<Reader>::HasError(xml))
         return;
-    const ValueSet& values = proposed.Present ? proposed : current.Present ? current : original;
+    const ValueSet<Reader>& values = proposed.Present ? proposed : current.Present ? current : original;
     std::vector<QVariant> row;
     row.reserve(table.Columns.size());
     for (const TTableDocument::Column& column : table.Columns) {
         if (column.DataType == TTableDocument::ColumnType::Int32) {
-            row.push_back(values.Attributes.hasAttribute(column.Name)
-                              ? DecodeInt32(values.Attributes.value(column.Name))
-                              : QVariant());
+            const auto value = Markup<Reader>::Value(values.Attributes, column.Name);
+            row.push_back(value ? DecodeInt32(*value) : QVariant());
         } else {
-            const auto text = values.Texts.constFind(column.Name);
-            row.push_back(text == values.Texts.cend() ? QVariant() : DecodeWideMemo(*text));
+            const auto* text = values.FindText(column.Name);
+            row.push_back(text ? DecodeWideMemo(ViewOf(*text)) : QVariant());
         }
     }
     table.Rows.push_back(std::move(row));
 }
 
-void ReadRows(QXmlStreamReader& xml, TTableDocument& table, qint64 maxCells)
+template<typename Reader> void ReadRows(Reader& xml, TTableDocument& table, qint64 maxCells)
 {
     while (xml.readNextStartElement()) {
-        if (xml.name() == u"Row" && table.Cells() + qint64(table.Columns.size()) + 1 > maxCells)
+        if (xml.name() == RowTag && table.Cells() + qint64(table.Columns.size()) + 1 > maxCells)
             Fail(QStringLiteral("more than %1 rows and values").arg(maxCells));
-        if (xml.name() == u"Row")
+        if (xml.name() == RowTag)
             ReadRow(xml, table);
         else
             xml.skipCurrentElement();
     }
 }
 
-void ReadTable(QXmlStreamReader& xml, TTableDocument& table, qint64 maxCells)
+template<typename Reader> void ReadTable(Reader& xml, TTableDocument& table, qint64 maxCells)
 {
     bool haveColumns = false;
     bool haveRows = false;
     while (xml.readNextStartElement()) {
-        if (xml.name() == u"ColumnList" && !haveColumns) {
+        if (xml.name() == ColumnListTag && !haveColumns) {
             ReadColumns(xml, table);
             haveColumns = true;
-        } else if (xml.name() == u"RowList" && !haveRows) {
+        } else if (xml.name() == RowListTag && !haveRows) {
             // Rows decode by their columns, which the document lists first.
             if (!haveColumns)
                 Fail(QStringLiteral("rows before columns"));
@@ -249,16 +443,16 @@ void ReadTable(QXmlStreamReader& xml, TTableDocument& table, qint64 maxCells)
         }
     }
     // Without a row list the table simply has no rows; without columns nothing can be read.
-    if (!xml.hasError() && !haveColumns)
+    if (!Markup<Reader>::HasError(xml) && !haveColumns)
         Fail(QStringLiteral("table without columns"));
 }
 
 // Reads the first Table of the element's children; false when there is none.
-bool ReadFirstTable(QXmlStreamReader& xml, TTableDocument& table, qint64 maxCells)
+template<typename Reader> bool ReadFirstTable(Reader& xml, TTableDocument& table, qint64 maxCells)
 {
     bool found = false;
     while (xml.readNextStartElement()) {
-        if (xml.name() == u"Table" && !found) {
+        if (xml.name() == TableTag && !found) {
             ReadTable(xml, table, maxCells);
             found = true;
         } else {
@@ -268,11 +462,11 @@ bool ReadFirstTable(QXmlStreamReader& xml, TTableDocument& table, qint64 maxCell
     return found;
 }
 
-bool ReadManager(QXmlStreamReader& xml, TTableDocument& table, qint64 maxCells)
+template<typename Reader> bool ReadManager(Reader& xml, TTableDocument& table, qint64 maxCells)
 {
     bool found = false;
     while (xml.readNextStartElement()) {
-        if (xml.name() == u"TableList" && !found)
+        if (xml.name() == TableListTag && !found)
             found = ReadFirstTable(xml, table, maxCells);
         else
             xml.skipCurrentElement();
@@ -280,11 +474,34 @@ bool ReadManager(QXmlStreamReader& xml, TTableDocument& table, qint64 maxCells)
     return found;
 }
 
+template<typename Reader> TTableDocument ReadDocument(Reader& xml, qint64 maxCells)
+{
+    TTableDocument table;
+    if (!xml.readNextStartElement())
+        Fail(Markup<Reader>::HasError(xml) ? Markup<Reader>::ErrorString(xml) : QStringLiteral("no root element"));
+    if (xml.name() != RootTag)
+        Fail(QStringLiteral("unexpected root element"));
+    bool found = false;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == ManagerTag && !found)
+            found = ReadManager(xml, table, maxCells);
+        else
+            xml.skipCurrentElement();
+    }
+    // The rest of the document must be well-formed too.
+    Markup<Reader>::ReadToEnd(xml);
+    if (Markup<Reader>::HasError(xml))
+        Fail(Markup<Reader>::ErrorString(xml));
+    if (!found)
+        Fail(QStringLiteral("no table"));
+    return table;
+}
+
 } // namespace
 
 namespace TableDocument {
 
-void Write(QSqlQuery& query, const QString& tableName, QIODevice* device)
+QByteArray Write(QSqlQuery& query, const QString& tableName)
 {
     const QSqlRecord record = query.record();
     std::vector<bool> integer;
@@ -292,8 +509,9 @@ void Write(QSqlQuery& query, const QString& tableName, QIODevice* device)
         integer.push_back(IsIntegerField(record.field(i)));
 
     // The writer would spell the encoding in capitals; the declaration is written as files carry it.
-    device->write("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-    QXmlStreamWriter xml(device);
+    QByteArray out("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    TAppendDevice device(out);
+    QXmlStreamWriter xml(&device);
     xml.writeStartElement(QStringLiteral("FDBS"));
     xml.writeAttribute(QStringLiteral("Version"), QStringLiteral("16"));
     xml.writeStartElement(QStringLiteral("Manager"));
@@ -312,26 +530,11 @@ void Write(QSqlQuery& query, const QString& tableName, QIODevice* device)
     xml.writeEmptyElement(QStringLiteral("ViewList"));
 
     xml.writeStartElement(QStringLiteral("RowList"));
-    for (quint32 rowId = 0; query.next(); ++rowId) {
-        xml.writeStartElement(QStringLiteral("Row"));
-        xml.writeAttribute(QStringLiteral("RowID"), QString::number(rowId));
-        xml.writeStartElement(QStringLiteral("Original"));
-        // Attributes must precede the child elements of the texts.
-        for (int i = 0; i < record.count(); ++i) {
-            const QVariant value = query.value(i);
-            if (integer[i] && !value.isNull())
-                xml.writeAttribute(record.fieldName(i), QString::number(value.toLongLong()));
-        }
-        for (int i = 0; i < record.count(); ++i) {
-            const QVariant value = query.value(i);
-            if (integer[i] || value.isNull())
-                continue;
-            xml.writeStartElement(record.fieldName(i));
-            xml.writeCDATA(QString::fromLatin1(HexOfUtf16(value.toString())));
-            xml.writeEndElement();
-        }
-        xml.writeEndElement();
-        xml.writeEndElement();
+    if (query.next()) {
+        // Ends the row list's start tag, which stays open until its content comes; a list
+        // without rows stays one empty tag.
+        xml.writeCharacters(QString());
+        AppendRows(out, query, record, integer);
     }
     xml.writeEndElement(); // RowList
     xml.writeEndElement(); // Table
@@ -342,7 +545,13 @@ void Write(QSqlQuery& query, const QString& tableName, QIODevice* device)
     xml.writeEndElement();
     xml.writeEndElement(); // Manager
     xml.writeEndElement(); // FDBS
-    if (xml.hasError())
+    return out;
+}
+
+void Write(QSqlQuery& query, const QString& tableName, QIODevice* device)
+{
+    const QByteArray document = Write(query, tableName);
+    if (device->write(document) != document.size())
         throw StoreError(device->errorString());
 }
 
@@ -353,6 +562,13 @@ TTableDocument Read(QIODevice* device, qint64 maxCells)
 
 TTableDocument Read(const QByteArray& document, qint64 maxCells)
 {
+    // The compact reader only ever succeeds: a document it cannot take, and every failure, is
+    // read again in full, so that the reason given is the full reader's.
+    try {
+        TCompactMarkupReader compact(document);
+        return ReadDocument(compact, maxCells);
+    } catch (const TCompactMarkupReader::Unsupported&) {
+    } catch (const StoreError&) { }
     if (const QString refusal = MarkupBounds::Refusal(document); !refusal.isEmpty())
         Fail(refusal);
     // Given the bytes at once, the reader would decode them whole before the first token; from
@@ -361,26 +577,7 @@ TTableDocument Read(const QByteArray& document, qint64 maxCells)
     buffer.setData(document);
     buffer.open(QIODevice::ReadOnly);
     QXmlStreamReader xml(&buffer);
-    TTableDocument table;
-    if (!xml.readNextStartElement())
-        Fail(xml.hasError() ? xml.errorString() : QStringLiteral("no root element"));
-    if (xml.name() != u"FDBS")
-        Fail(QStringLiteral("unexpected root element"));
-    bool found = false;
-    while (xml.readNextStartElement()) {
-        if (xml.name() == u"Manager" && !found)
-            found = ReadManager(xml, table, maxCells);
-        else
-            xml.skipCurrentElement();
-    }
-    // The rest of the document must be well-formed too.
-    while (!xml.atEnd())
-        xml.readNext();
-    if (xml.hasError())
-        Fail(xml.errorString());
-    if (!found)
-        Fail(QStringLiteral("no table"));
-    return table;
+    return ReadDocument(xml, maxCells);
 }
 
 } // namespace TableDocument

@@ -47,8 +47,9 @@ constexpr qsizetype MaxColumns = 64;
 constexpr qint64 MaxCells = 1'500'000;
 constexpr qsizetype MaxTextLength = 64 * 1024;
 
-// Writes every row of an executed SELECT on the table tableName, with its columns, as one
-// document. Throws StoreError when the device refuses the bytes.
+// Every row of an executed SELECT on the table tableName, with its columns, as one document.
+QByteArray Write(QSqlQuery& query, const QString& tableName);
+// The same document written to the device. Throws StoreError when the device refuses the bytes.
 void Write(QSqlQuery& query, const QString& tableName, QIODevice* device);
 
 // Reads the first table of a document; a table without a row list has no rows. Throws

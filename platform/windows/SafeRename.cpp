@@ -58,10 +58,14 @@ bool IsExistingItem(const QString& path)
     return Attributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool IsNameTaken(const QString& path)
+bool HoldsName(const QString& path, QString* reason)
 {
-    // The attributes are the link's own, also when its target is gone.
-    return Attributes(path) != INVALID_FILE_ATTRIBUTES;
+    // The attributes of a symbolic link are its own: the link is not followed.
+    if (Attributes(path) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    if (reason)
+        *reason = WindowsApi::ErrorText(GetLastError());
+    return false;
 }
 
 void SetFlagRefusedForTesting(bool)

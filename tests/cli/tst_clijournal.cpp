@@ -29,6 +29,7 @@ private Q_SLOTS:
     void cutOrEndlessLogIsRefused();
     void signalStopsAfterTheMoveUnderWay();
     void killedRenameIsUndoneWhole();
+    void renumberingInPlaceIsUndoneWhole();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
@@ -297,6 +298,46 @@ void TestCliJournal::killedRenameIsUndoneWhole()
         QCOMPARE(NumbersHeld(), all);
     }
 #endif
+}
+
+// Three items in a circle: the dry run prints what the rename does, and both the log and the
+// journal give every item its old name back.
+void TestCliJournal::renumberingInPlaceIsUndoneWhole()
+{
+    const QStringList paths = MakeFiles({"f_1", "f_2", "f_3"});
+    const QStringList arguments {"rename", m_project, "numbered", paths[1], paths[2], paths[0]};
+    const QStringList renamed {"f_1=f_2", "f_2=f_3", "f_3=f_1"};
+    const QStringList original {"f_1=f_1", "f_2=f_2", "f_3=f_3"};
+    const auto held = [this] {
+        QStringList entries;
+        for (const QString& name : QDir(Path("items")).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            QFile file(Path("items/" + name));
+            entries << name + u'=' + (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : "?");
+        }
+        return entries;
+    };
+
+    const TRun dry = RunCli(arguments + QStringList {"--dry-run"});
+    const TRun real = RunCli(arguments + QStringList {"--yes"});
+    QCOMPARE(real.ExitCode, 0);
+    QCOMPARE(real.Out, dry.Out);
+    QCOMPARE(real.Out.count(u'\n'), 3);
+    QCOMPARE(held(), renamed);
+
+    QFile log(Path("rename.log"));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(real.Out.toUtf8());
+    log.close();
+    const TRun dryUndo = RunCli({"undo", log.fileName(), "--dry-run"});
+    const TRun undo = RunCli({"undo", log.fileName(), "--yes"});
+    QCOMPARE(undo.ExitCode, 0);
+    QCOMPARE(undo.Out, dryUndo.Out);
+    QCOMPARE(held(), original);
+
+    QCOMPARE(RunCli(arguments + QStringList {"--yes"}).ExitCode, 0);
+    QCOMPARE(held(), renamed);
+    QCOMPARE(RunCli({"undo", "--yes"}).ExitCode, 0);
+    QCOMPARE(held(), original);
 }
 
 QTEST_GUILESS_MAIN(TestCliJournal)

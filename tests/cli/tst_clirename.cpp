@@ -1,3 +1,5 @@
+#include "../support/ItemTimes.h"
+#include "../support/MediaFixtures.h"
 #include "CliProcess.h"
 #include "UnitData.h"
 
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void terminalAsksOnceForTheBatch();
     void failedItemDoesNotStopTheOthers();
     void batchInArgumentOrder();
+    void orderOption_data();
+    void orderOption();
     void dryRunGivesTheRealRunsNames_data();
     void dryRunGivesTheRealRunsNames();
     void compositionErrorRenamesNothing();
@@ -226,6 +230,76 @@ void TestCliRename::batchInArgumentOrder()
     QCOMPARE(next.Out, Renamed({{"e.jpg", "photo_9.jpg"}}));
 }
 
+void TestCliRename::orderOption_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    // The items in the order they take the counter (photo_7, photo_8...); for a refused option,
+    // the words of the refusal.
+    QTest::addColumn<QStringList>("ordered");
+    const QStringList given {"IMG_10.jpg", "a.txt", "sub", "IMG_2.jpg"};
+    QTest::newRow("none: as given") << QStringList {} << 0 << given;
+    QTest::newRow("given") << QStringList {"--order", "given"} << 0 << given;
+    // The folder first although "a.txt" sorts before "sub"; numbers by value.
+    QTest::newRow("name, folders before files")
+        << QStringList {"--order=name"} << 0 << QStringList {"sub", "a.txt", "IMG_2.jpg", "IMG_10.jpg"};
+    // The pictures by their Exif dates (2021), the text by its modification time (2024).
+    QTest::newRow("taken") << QStringList {"--order", "taken"} << 0
+                           << QStringList {"sub", "IMG_10.jpg", "IMG_2.jpg", "a.txt"};
+    QTest::newRow("modified") << QStringList {"--order", "modified"} << 0
+                              << QStringList {"sub", "IMG_2.jpg", "a.txt", "IMG_10.jpg"};
+    QTest::newRow("bad value") << QStringList {"--order", "date"} << 2
+                               << QStringList {"--order: unknown order \"date\"; use given, name, taken or modified"};
+    QTest::newRow("no value") << QStringList {"--order"} << 2
+                              << QStringList {"--order needs an order: given, name, taken or modified"};
+}
+
+// The order decides which item takes which counter value and the order of the lines; preview
+// gives the dry run's names in the same order.
+void TestCliRename::orderOption()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, ordered);
+    const QDateTime january2(QDate(2024, 1, 2), QTime(12, 0));
+    const auto write = [&](const QString& name, const QByteArray& bytes, const QDateTime& modified) {
+        QFile file(Path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QVERIFY(ItemTimes::SetModificationTime(Path(name), modified));
+    };
+    write(QStringLiteral("IMG_10.jpg"), MediaFixtures::Jpeg("2021:03:04 05:06:07"), january2.addDays(1));
+    write(QStringLiteral("IMG_2.jpg"), MediaFixtures::Jpeg("2021:03:05 05:06:07"), january2.addDays(-1));
+    write(QStringLiteral("a.txt"), "a", january2);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(ItemTimes::SetModificationTime(Path(QStringLiteral("sub")), january2.addDays(3)));
+    const QStringList paths {Path("IMG_10.jpg"), Path("a.txt"), Path("sub"), Path("IMG_2.jpg")};
+
+    const TRun dryRun = RunCli(QStringList {"rename", m_project, "photo", "--dry-run"} + paths + options);
+    const TRun preview = RunCli(QStringList {"preview", m_project, "photo"} + paths + options);
+
+    QCOMPARE(dryRun.ExitCode, exitCode);
+    QCOMPARE(preview.ExitCode, exitCode);
+    if (exitCode != 0) {
+        QVERIFY2(dryRun.Err.startsWith(QStringLiteral("tarvolin-cli: ") + ordered.first() + u'\n'),
+                 qPrintable(dryRun.Err));
+        QCOMPARE(preview.Err, dryRun.Err);
+        QVERIFY(dryRun.Out.isEmpty() && preview.Out.isEmpty());
+        return;
+    }
+    QList<QPair<QString, QString>> renames;
+    QString names;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        const QString name = QStringLiteral("photo_%1").arg(7 + i)
+            + (ordered[i] == u"sub" ? QString() : ordered[i].mid(ordered[i].lastIndexOf(u'.')));
+        renames.append({ordered[i], name});
+        names += name + u'\n';
+    }
+    QCOMPARE(dryRun.Out, Renamed(renames));
+    QCOMPARE(preview.Out, names);
+}
+
 void TestCliRename::dryRunGivesTheRealRunsNames_data()
 {
     QTest::addColumn<QString>("pattern");
@@ -234,6 +308,9 @@ void TestCliRename::dryRunGivesTheRealRunsNames_data()
 
     QTest::newRow("a name taken on disk") << QStringLiteral("photo") << QStringList {"a.jpg", "b.jpg", "c.jpg"}
                                           << QStringList {"photo_7.jpg", "photo_8 (1).jpg", "photo_9.jpg"};
+    // photo_8.jpg leaves its name before photo_9.jpg takes it.
+    QTest::newRow("renumbered in place") << QStringLiteral("photo") << QStringList {"photo_8.jpg", "photo_9.jpg"}
+                                         << QStringList {"photo_7.jpg", "photo_8.jpg"};
     // Windows takes the second name for the first one's: the plan numbers it, as the move would.
     QTest::newRow("extensions apart in case only") << QStringLiteral("写真") << QStringList {"x.JPG", "y.jpg"}
 #ifdef Q_OS_WIN

@@ -1,4 +1,5 @@
 #include "../support/ItemContrast.h"
+#include "../support/ItemTimes.h"
 #include "BatchConfirmDialog.h"
 #include "BusyCursor.h"
 #include "FileDialogs.h"
@@ -7,9 +8,11 @@
 #include "JournalUndo.h"
 #include "ListItemDelegates.h"
 #include "MessageBox.h"
+#include "PlanProgressBox.h"
 #include "UnitData.h"
 #include "UnitMain.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -72,6 +76,10 @@ private Q_SLOTS:
     void dropOfSeveralItems_data();
     void dropOfSeveralItems();
     void severalItemsWithTakenNamesAndFailures();
+    void orderChosenInTheTable();
+    void cancelledPlanChangesNothing_data();
+    void cancelledPlanChangesNothing();
+    void heldItemsReadTheirDatesWithProgress();
     void longBatchShowsProgressAndStops_data();
     void longBatchShowsProgressAndStops();
     void undoAndRedoOfDrops_data();
@@ -116,6 +124,9 @@ private:
     // Files in the temporary folder, each holding its own name.
     QStringList MakeFiles(const QStringList& names);
     QByteArray ReadFile(const QString& name) const;
+    // Once started, user clicks Cancel on the window's progress box as soon as it shows (the
+    // modal box lets events through), noting its text in labels.
+    void CancelProgressWhenShown(QTimer& user, QStringList& labels);
     // The undo and redo actions' state as the window shows it once idle.
     QStringList UndoCaptions() const;
     // Sends a whole drag of urls, offering actions, and returns the effect the drop reported.
@@ -148,6 +159,7 @@ void TestMainWindow::cleanup()
     m_db.reset();
     MessageBoxSeam::Clear();
     BatchConfirmSeam::Clear();
+    TPlanProgressBox::SetShownAfterForTesting(-1);
 }
 
 void TestMainWindow::MakeStoreAndWindow(const QStringList& commandLine)
@@ -224,6 +236,19 @@ QStringList TestMainWindow::MakeFiles(const QStringList& names)
         paths << file.fileName();
     }
     return paths;
+}
+
+void TestMainWindow::CancelProgressWhenShown(QTimer& user, QStringList& labels)
+{
+    user.setInterval(0);
+    connect(&user, &QTimer::timeout, this, [this, &user, &labels] {
+        auto* progress = m_form->findChild<QProgressDialog*>();
+        if (progress && progress->isVisible()) {
+            labels << progress->labelText();
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            user.stop();
+        }
+    });
 }
 
 QByteArray TestMainWindow::ReadFile(const QString& name) const
@@ -634,8 +659,9 @@ void TestMainWindow::dropOfSeveralItems()
     const QStringList items = MakeFiles({"IMG_10.jpg", "IMG_2.jpg", "IMG_1.jpg"});
 
     DragFiles(items, PatternCenter(1), false);
-    // The samples show the first item of the drag and count the others.
-    QCOMPARE(m_db->SourceFileName, items[0]);
+    // The samples show the item that takes the first counter, the first in the file manager's
+    // order (not the drag's first), and count the others.
+    QCOMPARE(m_db->SourceFileName, items[2]);
     QCOMPARE(m_form->PatternSampleForDrawing(1), QStringLiteral("A.jpg ほか 2 件"));
     QCOMPARE(m_form->PatternSampleForDrawing(2), QStringLiteral("B07.jpg ほか 2 件"));
     // Once the drag has left the window, the count goes; the first item stays the sample's.
@@ -682,6 +708,146 @@ void TestMainWindow::dropOfSeveralItems()
     }
     // The drag is over: the samples no longer count the others.
     QVERIFY(!m_form->PatternSampleForDrawing(2).contains(u"ほか"));
+}
+
+// The table offers the order; another order plans the batch again, the table shows its names,
+// the rename follows them, and the next batch starts in that order, its samples too.
+void TestMainWindow::orderChosenInTheTable()
+{
+    MakeStoreAndWindow();
+    const QDateTime day(QDate(2024, 5, 1), QTime(12, 0));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("sub")));
+    const QStringList items = MakeFiles({"IMG_10.jpg", "IMG_2.jpg", "IMG_1.jpg"}) << m_dir->filePath("sub");
+    // Modified in the order IMG_10, IMG_1, IMG_2, sub.
+    QVERIFY(ItemTimes::SetModificationTime(items[0], day));
+    QVERIFY(ItemTimes::SetModificationTime(items[2], day.addDays(1)));
+    QVERIFY(ItemTimes::SetModificationTime(items[1], day.addDays(2)));
+    QVERIFY(ItemTimes::SetModificationTime(items[3], day.addDays(3)));
+
+    QStringList before;
+    QStringList offered;
+    BatchConfirmSeam::PushAnswerAfter(true, [&](TBatchConfirmDialog& dialog) {
+        const QAbstractItemModel* model = dialog.Table()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            before << model->index(row, 2).data().toString();
+        for (int index = 0; index < dialog.OrderBox()->count(); ++index)
+            offered << dialog.OrderBox()->itemText(index);
+        dialog.OrderBox()->setCurrentIndex(dialog.OrderBox()->findText(QStringLiteral("更新日時順")));
+    });
+    DragFiles(items, PatternCenter(1), true);
+
+    // The file manager's order first: the folder before the files, numbers by value.
+    QCOMPARE(offered, (QStringList {"名前順", "撮影日時順", "更新日時順"}));
+    QCOMPARE(before, (QStringList {"B07", "B08.jpg", "B09.jpg", "B10.jpg"}));
+    QCOMPARE(BatchConfirmSeam::Shown().size(), 1);
+    const TShownBatchConfirm& shown = BatchConfirmSeam::Shown().at(0);
+    QCOMPARE(shown.Order, QStringLiteral("更新日時順"));
+    const QString folder = m_dir->path();
+    QCOMPARE(shown.Rows,
+             (QList<QStringList> {{"", "sub", "B07", folder},
+                                  {"", "IMG_10.jpg", "B08.jpg", folder},
+                                  {"", "IMG_1.jpg", "B09.jpg", folder},
+                                  {"", "IMG_2.jpg", "B10.jpg", folder}}));
+    QCOMPARE(ReadFile("B08.jpg"), QByteArray("IMG_10.jpg"));
+    QCOMPARE(ReadFile("B09.jpg"), QByteArray("IMG_1.jpg"));
+    QCOMPARE(ReadFile("B10.jpg"), QByteArray("IMG_2.jpg"));
+    QVERIFY(QFileInfo(m_dir->filePath("B07")).isDir());
+    QCOMPARE(m_form->BatchOrder(), TItemOrder::Modified);
+
+    // The next drag: the samples show the item modified first, the table opens in that order.
+    const QStringList next = MakeFiles({"a.jpg", "b.jpg"});
+    QVERIFY(ItemTimes::SetModificationTime(next[0], day.addDays(1)));
+    QVERIFY(ItemTimes::SetModificationTime(next[1], day));
+    DragFiles(next, PatternCenter(1), false);
+    QCOMPARE(m_db->SourceFileName, next[1]);
+    BatchConfirmSeam::PushAnswer(false);
+    DragFiles(next, PatternCenter(1), true);
+    QCOMPARE(BatchConfirmSeam::Shown().size(), 2);
+    QCOMPARE(BatchConfirmSeam::Shown().at(1).Order, QStringLiteral("更新日時順"));
+    QCOMPARE(BatchConfirmSeam::Shown().at(1).Rows.at(0).at(1), QStringLiteral("b.jpg"));
+}
+
+void TestMainWindow::cancelledPlanChangesNothing_data()
+{
+    QTest::addColumn<bool>("inTable");
+    QTest::newRow("plan of the drop") << false;
+    QTest::newRow("plan of another order in the table") << true;
+}
+
+// A plan shows its progress once it takes longer than a moment (here at once) and can be
+// stopped: a stopped drop leaves items, counters and project as they were; a stopped plan of
+// another order leaves the table and its order, and OK renames in that order.
+void TestMainWindow::cancelledPlanChangesNothing()
+{
+    QFETCH(bool, inTable);
+    MakeStoreAndWindow();
+    const QStringList items = MakeFiles({"IMG_10.jpg", "IMG_2.jpg"});
+    TPlanProgressBox::SetShownAfterForTesting(0);
+    QStringList labels;
+    QTimer user;
+    CancelProgressWhenShown(user, labels);
+    QString orderAfterCancel;
+    if (inTable) {
+        BatchConfirmSeam::PushAnswerAfter(true, [&](TBatchConfirmDialog& dialog) {
+            user.start();
+            dialog.OrderBox()->setCurrentIndex(dialog.OrderBox()->findText(QStringLiteral("更新日時順")));
+            orderAfterCancel = dialog.OrderBox()->currentText();
+        });
+    } else {
+        // Answers the table should the plan not stop.
+        BatchConfirmSeam::PushAnswer(false);
+        user.start();
+    }
+    DragFiles(items, PatternCenter(1), true);
+    user.stop();
+
+    QCOMPARE(m_form->findChild<QProgressDialog*>(), nullptr);
+    QCOMPARE(m_form->BatchOrder(), TItemOrder::Name);
+    QCOMPARE(MessageBoxSeam::Shown().size(), 0);
+    const QStringList after = QDir(m_dir->path()).entryList({"*.jpg"}, QDir::Files, QDir::Name);
+    if (!inTable) {
+        QCOMPARE(labels, QStringList {"変更後の名前を用意しています。（0 / 2 件）"});
+        QCOMPARE(BatchConfirmSeam::Shown().size(), 0);
+        QCOMPARE(after, (QStringList {"IMG_10.jpg", "IMG_2.jpg"}));
+        QCOMPARE(VariableData(1), QStringLiteral("7"));
+        QVERIFY(!m_db->Modified);
+        return;
+    }
+    QCOMPARE(labels, QStringList {"日時を読み込んでいます。（0 / 2 件）"});
+    QCOMPARE(orderAfterCancel, QStringLiteral("名前順"));
+    QCOMPARE(BatchConfirmSeam::Shown().at(0).Order, QStringLiteral("名前順"));
+    QCOMPARE(after, (QStringList {"B07.jpg", "B08.jpg"}));
+    QCOMPARE(ReadFile("B07.jpg"), QByteArray("IMG_2.jpg"));
+}
+
+// Held items in a date order read their dates for the samples with the plan's progress box; a
+// stop leaves the samples with the first in the file manager's order.
+void TestMainWindow::heldItemsReadTheirDatesWithProgress()
+{
+    MakeStoreAndWindow();
+    BatchConfirmSeam::PushAnswerAfter(false, [](TBatchConfirmDialog& dialog) {
+        dialog.OrderBox()->setCurrentIndex(dialog.OrderBox()->findText(QStringLiteral("更新日時順")));
+    });
+    DragFiles(MakeFiles({"x.jpg", "y.jpg"}), PatternCenter(1), true);
+    QCOMPARE(m_form->BatchOrder(), TItemOrder::Modified);
+    const QStringList items = MakeFiles({"a.jpg", "b.jpg"});
+    QVERIFY(ItemTimes::SetModificationTime(items[0], QDateTime(QDate(2024, 5, 2), QTime(12, 0))));
+    QVERIFY(ItemTimes::SetModificationTime(items[1], QDateTime(QDate(2024, 5, 1), QTime(12, 0))));
+
+    TPlanProgressBox::SetShownAfterForTesting(0);
+    QStringList labels;
+    QTimer user;
+    CancelProgressWhenShown(user, labels);
+    user.start();
+    m_form->HoldItems(items);
+    user.stop();
+    QCOMPARE(labels, QStringList {"日時を読み込んでいます。（0 / 2 件）"});
+    QCOMPARE(m_form->HeldItems(), items);
+    QCOMPARE(m_db->SourceFileName, items[0]);
+
+    m_form->HoldItems(items);
+    QCOMPARE(m_db->SourceFileName, items[1]);
+    QCOMPARE(m_form->findChild<QProgressDialog*>(), nullptr);
 }
 
 // A project file among several items is renamed like the others; a name taken on disk is
@@ -936,7 +1102,8 @@ void TestMainWindow::undoLeavesAnItemPutInThePlace()
     QVERIFY(!QFile::exists(m_dir->filePath("IMG_1.jpg")));
     QCOMPARE(MessageBoxSeam::Shown().size(), 1);
     QCOMPARE(MessageBoxSeam::Shown().at(0).Text,
-             QStringLiteral("1 件の名前を変更できませんでした。\n「B07.jpg」 → 「IMG_1.jpg」： 別の項目に置き換えられています"));
+             QStringLiteral(
+                 "1 件の名前を変更できませんでした。\n「B07.jpg」 → 「IMG_1.jpg」： 別の項目に置き換えられています"));
 }
 
 // Undoing a long drop shows the drop's progress, and Cancel stops it between two items: the items
@@ -1295,7 +1462,8 @@ void TestMainWindow::pathIsFirstLocalUrl_data()
     QTest::addColumn<int>("items"); // 1 when several local files make one table confirmation
     const QString remote = QStringLiteral("https://example.com/remote.jpeg");
     QTest::newRow("remote, then local") << QStringList {remote, "photo.jpeg"} << "photo.jpeg" << 0;
-    QTest::newRow("two local") << QStringList {"photo.jpeg", "other.jpeg"} << "photo.jpeg" << 1;
+    // Of several, the one that takes the first counter: the first in the file manager's order.
+    QTest::newRow("two local") << QStringList {"photo.jpeg", "other.jpeg"} << "other.jpeg" << 1;
     QTest::newRow("remote only") << QStringList {remote} << "" << 0;
 }
 

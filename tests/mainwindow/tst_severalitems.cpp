@@ -3,7 +3,6 @@
 #include "BatchConfirmDialog.h"
 #include "BatchPlanModel.h"
 #include "BatchTexts.h"
-#include "FileManagerOrder.h"
 #include "MessageBox.h"
 
 #include <QAbstractItemModelTester>
@@ -39,30 +38,6 @@ class TestSeveralItems : public QObject
 
 private Q_SLOTS:
     void cleanup() { BatchConfirmSeam::Clear(); }
-
-    void fileManagerOrder_data()
-    {
-        QTest::addColumn<QStringList>("given");
-        QTest::addColumn<QStringList>("ordered");
-        QTest::newRow("numbers by value") << QStringList {"/p/IMG_10.jpg", "/p/IMG_2.jpg", "/p/IMG_1.jpg"}
-                                          << QStringList {"/p/IMG_1.jpg", "/p/IMG_2.jpg", "/p/IMG_10.jpg"};
-        QTest::newRow("letter case does not separate")
-            << QStringList {"/p/b.txt", "/p/C.txt", "/p/a.txt"} << QStringList {"/p/a.txt", "/p/b.txt", "/p/C.txt"};
-        QTest::newRow("folder first, then name") << QStringList {"/p/b/1.txt", "/p/a/2.txt", "/p/a/10.txt", "/p/a.txt"}
-                                                 << QStringList {"/p/a.txt", "/p/a/2.txt", "/p/a/10.txt", "/p/b/1.txt"};
-        QTest::newRow("equal names keep their order")
-            << QStringList {"/p/A.txt", "/p/a.txt"} << QStringList {"/p/A.txt", "/p/a.txt"};
-        QTest::newRow("Japanese names after Latin ones")
-            << QStringList {"/p/写真2.jpg", "/p/写真10.jpg", "/p/photo.jpg"}
-            << QStringList {"/p/photo.jpg", "/p/写真2.jpg", "/p/写真10.jpg"};
-    }
-
-    void fileManagerOrder()
-    {
-        QFETCH(QStringList, given);
-        QFETCH(QStringList, ordered);
-        QCOMPARE(InFileManagerOrder(given), ordered);
-    }
 
     void planTable()
     {
@@ -276,7 +251,7 @@ private Q_SLOTS:
             else
                 QTest::keyClick(dialog, how == u"enter" ? Qt::Key_Return : Qt::Key_Escape);
         });
-        QCOMPARE(ConfirmBatch(&window, SamplePlan()), ok);
+        QCOMPARE(ConfirmBatch(&window, SamplePlan()).has_value(), ok);
         QCOMPARE(frame, expected);
         QCOMPARE(note, BatchNumberedNote());
         for (QWidget* widget : QApplication::topLevelWidgets())

@@ -46,14 +46,14 @@ void TestFolderMoves::itemBeyondThePathLimit()
     const QString taken = SystemPath::FromNative(deep + "/taken.txt");
 
     QVERIFY(SafeRename::IsExistingFile(item));
-    QVERIFY(SafeRename::IsNameTaken(item));
-    QVERIFY(!SafeRename::IsNameTaken(moved));
+    QVERIFY(SafeRename::HoldsName(item));
+    QVERIFY(!SafeRename::HoldsName(moved));
     QVERIFY(ItemIdentity::Read(item).has_value());
     QCOMPARE(SafeRename::NameLengthRefusal(moved), QString());
     QVERIFY(!SafeRename::NameLengthRefusal(SystemPath::FromNative(deep + '/' + QByteArray(300, 'x'))).isEmpty());
 
     QVERIFY(SafeRename::MoveWithoutReplacing(item, moved).Succeeded);
-    QVERIFY(!SafeRename::IsNameTaken(item));
+    QVERIFY(!SafeRename::HoldsName(item));
     QVERIFY(SafeRename::IsExistingFile(moved));
     // Never over another item, also down there; and the same by the way without the flag.
     QVERIFY(SafeRename::MoveWithoutReplacing(moved, item).Succeeded);
@@ -117,12 +117,12 @@ void TestFolderMoves::namesReadOnceAgreeWithTheSystem()
     bool answered = false;
     {
         const FolderMoves::TReadFolderNames names(items);
-        answered = SafeRename::IsNameTaken(path);
-        QCOMPARE(SafeRename::IsNameTaken(items.constFirst()), true);
+        answered = SafeRename::HoldsName(path);
+        QCOMPARE(SafeRename::HoldsName(items.constFirst()), true);
     }
     QCOMPARE(FolderMoves::FolderNamesReadForTesting(), readBefore + 1);
     QCOMPARE(answered, taken);
-    QCOMPARE(SafeRename::IsNameTaken(path), taken);
+    QCOMPARE(SafeRename::HoldsName(path), taken);
 #endif
 }
 
@@ -139,8 +139,8 @@ void TestFolderMoves::fewItemsAreAskedOneByOne()
 
     const int readBefore = FolderMoves::FolderNamesReadForTesting();
     const FolderMoves::TReadFolderNames names(items);
-    QVERIFY(SafeRename::IsNameTaken(items.constFirst()));
-    QVERIFY(!SafeRename::IsNameTaken(items.constLast()));
+    QVERIFY(SafeRename::HoldsName(items.constFirst()));
+    QVERIFY(!SafeRename::HoldsName(items.constLast()));
     QCOMPARE(FolderMoves::FolderNamesReadForTesting(), readBefore);
 }
 

@@ -175,7 +175,7 @@ void TestBatchFolders::batchBeyondThePathLimit()
     QVERIFY(SafeRename::IsExistingFile(other));
     QVERIFY(SafeRename::IsExistingFile(result.Items[0].Target));
     QVERIFY(SafeRename::IsExistingFile(SystemPath::FromNative(deep + "/other_x.txt")));
-    QVERIFY(!SafeRename::IsNameTaken(item));
+    QVERIFY(!SafeRename::HoldsName(item));
     DeepTree::Remove(m_root, deep);
 #endif
 }

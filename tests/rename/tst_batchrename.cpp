@@ -41,6 +41,7 @@ private Q_SLOTS:
     void targetTakenBetweenPlanAndMove();
     void vanishedSourceFailsAlone();
     void cancelStopsBetweenItems();
+    void cancelledPlanLeavesAllAsItWas();
     void dryRunMovesNothing();
     void batchOfOneEqualsDrop_data();
     void batchOfOneEqualsDrop();
@@ -242,26 +243,28 @@ void TestBatchRename::numberedWithinBatchAndOnDisk_data()
     QTest::newRow("folders keep their own names")
         << QStringList {"2:0:b"} << QStringList {"y/b.txt"} << QStringList {"x/1.txt", "y/1.txt", "x/2.txt"}
         << QStringList {"x/b.txt", "y/b (1).txt *", "x/b (1).txt *"};
-    QTest::newRow("the items themselves are taken")
+    // An item whose name comes out as it is keeps it; the other takes the next number.
+    QTest::newRow("an item keeps its own name")
         << QStringList {"2:0:b"} << QStringList {} << QStringList {"a.txt", "b.txt"}
-        << QStringList {"b (1).txt *", "b (2).txt *"};
+        << QStringList {"b (1).txt *", "b.txt"};
     QTest::newRow("own name") << QStringList {"1:0:"} << QStringList {} << QStringList {"a.txt", "b.txt"}
-                              << QStringList {"a (1).txt *", "b (1).txt *"};
+                              << QStringList {"a.txt", "b.txt"};
     QTest::newRow("a folder among files") << QStringList {"2:0:b"} << QStringList {} << QStringList {"1", "d/", "2"}
                                           << QStringList {"b", "b (1) *", "b (2) *"};
     QTest::newRow("counter keeps names apart")
         << QStringList {"2:0:b", "3:1:"} << QStringList {"b2.txt"} << QStringList {"1.txt", "2.txt", "3.txt"}
         << QStringList {"b1.txt", "b2 (1).txt *", "b3.txt"};
 
-    // Fifty items to one name past numbers held on disk and by an item of the batch: each item
-    // takes the lowest number still free, however many items took the name before it.
+    // Fifty items to one name past numbers held on disk: each item takes the lowest number
+    // still free, however many items took the name before it. An item of the batch leaves its
+    // name "b (45).txt", which is free for another.
     QStringList fifty;
     for (int k = 1; k < 50; ++k)
         fifty << QStringLiteral("%1.txt").arg(k);
     fifty.insert(20, QStringLiteral("b (45).txt"));
     QStringList fiftyTargets {"b.txt", "b (2).txt *"};
     for (int n = 5; fiftyTargets.size() < 50; ++n) {
-        if (n != 40 && n != 45)
+        if (n != 40)
             fiftyTargets << QStringLiteral("b (%1).txt *").arg(n);
     }
     QTest::newRow("fifty to one name") << QStringList {"2:0:b"}
@@ -451,6 +454,27 @@ void TestBatchRename::cancelStopsBetweenItems()
     QVERIFY(!m_database->Modified);
 }
 
+void TestBatchRename::cancelledPlanLeavesAllAsItWas()
+{
+    AddPattern({"2:0:photo", "3:1:"});
+    const QStringList items {"a.jpg", "b.jpg", "c.jpg"};
+    for (const QString& name : items)
+        MakeItem(name);
+    m_database->Modified = false;
+    QList<QPair<int, int>> calls;
+
+    QVERIFY_THROWS_EXCEPTION(PlanCancelled, PlanBatch(1, Paths(items), {}, [&calls](int done, int total) {
+                                 calls << qMakePair(done, total);
+                                 return done < 2;
+                             }));
+
+    // Asked before each name is composed, and stopped before the third.
+    QCOMPARE(calls, (QList<QPair<int, int>> {{0, 3}, {1, 3}, {2, 3}}));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), items);
+    QCOMPARE(VariableData(CounterA), QStringLiteral("1"));
+    QVERIFY(!m_database->Modified);
+}
+
 void TestBatchRename::dryRunMovesNothing()
 {
     AddPattern({"2:0:b"});
@@ -476,7 +500,6 @@ void TestBatchRename::batchOfOneEqualsDrop_data()
     QTest::addColumn<QString>("source");
 
     QTest::newRow("free name") << QStringList {"2:0:b", "3:1:"} << "7" << QStringList {} << "a.txt";
-    QTest::newRow("own name") << QStringList {"1:0:"} << "7" << QStringList {} << "a.txt";
     QTest::newRow("taken up to (2)") << QStringList {"2:0:b"} << "7" << QStringList {"b.txt", "b (1).txt", "b (2)/"}
                                      << "a.txt";
     QTest::newRow("counter at its largest")
