@@ -499,8 +499,10 @@ void TestBatchOrder::killedShiftRecovers()
     char moving = 0;
     QCOMPARE(read(pipeEnds[0], &moving, 1), ssize_t(1));
     close(pipeEnds[0]);
+    // The 20,000 moves take some 250 ms on the development machine: a late kill lands in them,
+    // or, on a fast day, after the batch ended.
     const int wait
-        = round == 0 ? QRandomGenerator::global()->bounded(0, 30) : QRandomGenerator::global()->bounded(30, 300);
+        = round == 0 ? QRandomGenerator::global()->bounded(0, 30) : QRandomGenerator::global()->bounded(30, 200);
     QThread::msleep(static_cast<unsigned long>(wait));
     kill(child, SIGKILL);
     int status = 0;
@@ -523,8 +525,12 @@ void TestBatchOrder::killedShiftRecovers()
     }
     qInfo("killed after %d ms: %d of %d items had their new names", wait, moved, Count);
 
-    // Undo of the recovered batch gives every item its old name back.
-    QCOMPARE(recovered.size(), size_t(moved > 0 ? 1 : 0));
+    // Undo of the recovered batch gives every item its old name back. A batch that ended before
+    // the kill needs no recovery.
+    const bool ended = WIFEXITED(status);
+    QCOMPARE(recovered.size(), size_t(moved > 0 && !ended ? 1 : 0));
+    if (ended)
+        return;
     if (moved > 0)
         QVERIFY(!UndoJournalBatch(&journal, recovered.front().Batch).Refused);
     for (const QString& entry : Listing(m_dir->path()))
