@@ -24,9 +24,10 @@ const QString OrderOption = QStringLiteral("--order");
 
 const QString Usage = QStringLiteral(
     "usage: tarvolin-cli list PROJECT.tvx\n"
-    "       tarvolin-cli preview [--at DATETIME] [--order ORDER] PROJECT.tvx PATTERN [--] PATH...\n"
+    "       tarvolin-cli preview [--at DATETIME] [--order ORDER] [--paths-from FILE [--null]] PROJECT.tvx PATTERN\n"
+    "                            [--] PATH...\n"
     "       tarvolin-cli rename [--yes] [--dry-run] [--save] [--at DATETIME] [--order ORDER] [--no-journal]\n"
-    "                           PROJECT.tvx PATTERN [--] PATH...\n"
+    "                           [--paths-from FILE [--null]] PROJECT.tvx PATTERN [--] PATH...\n"
     "       tarvolin-cli undo [--yes] [--dry-run] [--no-journal] [LOG | --batch ID]\n"
     "       tarvolin-cli history\n"
     "       tarvolin-cli --help | --version\n"
@@ -36,6 +37,8 @@ const QString Usage = QStringLiteral(
     "ORDER is the order in which the PATHs take counters, and the order of the lines: given (as\n"
     "written, the default), name (by folder; in a folder, folders first, then by name, numbers by\n"
     "value), taken (date taken, else modification time, then name), modified (then name).\n"
+    "--paths-from FILE (- for standard input) adds the paths of FILE after the PATHs, one a line,\n"
+    "or each ended by a NUL byte with --null (find -print0).\n"
     "LOG is what rename printed (OLD, tab, NEW per line), or - for standard input; undo moves\n"
     "each NEW back to OLD, last line first, never replacing. Without LOG, undo reverses the newest\n"
     "batch of the journal not yet undone, or batch ID; history lists the journal's batches\n"
@@ -116,6 +119,21 @@ QString FlushOutput()
     return OutputError == 0 ? QString() : qt_error_string(OutputError);
 }
 
+bool TOutputPace::LineWritten()
+{
+    ++FPending;
+    return !FAnyFlushed || FSinceFlushed.hasExpired(50);
+}
+
+int TOutputPace::Flushed()
+{
+    const int lines = FPending;
+    FPending = 0;
+    FAnyFlushed = true;
+    FSinceFlushed.start();
+    return lines;
+}
+
 int FinishOutput(int exitCode)
 {
     const QString reason = FlushOutput();
@@ -167,11 +185,19 @@ QString Record(const QString& first, const QString& second)
 
 namespace {
 
-bool IsOption(const QString& argument, const QSet<QString>& commandFlags)
+// The option an argument "--name=VALUE" names, or the argument itself.
+QString OptionName(const QString& argument)
+{
+    const qsizetype equals = argument.indexOf(u'=');
+    return equals < 0 ? argument : argument.first(equals);
+}
+
+bool IsOption(const QString& argument, const QSet<QString>& commandFlags, const QSet<QString>& commandValues)
 {
     return argument == u"--help" || argument == u"--version" || argument == u"--at" || argument.startsWith(u"--at=")
         || commandFlags.contains(argument)
-        || (commandFlags.contains(OrderOption) && argument.startsWith(OrderOption + u'='));
+        || (commandFlags.contains(OrderOption) && argument.startsWith(OrderOption + u'='))
+        || commandValues.contains(OptionName(argument));
 }
 
 // The value of an option written "--name VALUE" or "--name=VALUE" at arguments[i]; i moves past
@@ -188,14 +214,15 @@ std::optional<QString> OptionValue(const QString& name, const QStringList& argum
 
 // `touch -- --yes; tarvolin-cli rename p.tvx '#1' *` would otherwise rename without asking.
 // Where "--" is written the options before it were written as options.
-QString OptionAlsoAnItem(const QStringList& arguments, const QSet<QString>& commandFlags)
+QString OptionAlsoAnItem(const QStringList& arguments, const QSet<QString>& commandFlags,
+                         const QSet<QString>& commandValues)
 {
     if (arguments.contains(QStringLiteral("--")))
         return {};
     for (const QString& argument : arguments) {
         // A link counts whether or not its target exists: a glob brings it in either way.
         const QFileInfo item(argument);
-        if (IsOption(argument, commandFlags) && (item.exists() || item.isSymLink()))
+        if (IsOption(argument, commandFlags, commandValues) && (item.exists() || item.isSymLink()))
             return QStringLiteral("%1 is both an option and the item ./%1 in the working folder; nothing done: "
                                   "write -- before the paths to take it as a path")
                 .arg(argument);
@@ -205,9 +232,10 @@ QString OptionAlsoAnItem(const QStringList& arguments, const QSet<QString>& comm
 
 } // namespace
 
-QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandFlags, TOptions& options)
+QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandFlags, TOptions& options,
+                     const QSet<QString>& commandValues)
 {
-    if (QString ambiguity = OptionAlsoAnItem(arguments, commandFlags); !ambiguity.isEmpty())
+    if (QString ambiguity = OptionAlsoAnItem(arguments, commandFlags, commandValues); !ambiguity.isEmpty())
         return ambiguity;
     bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i) {
@@ -244,6 +272,11 @@ QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandF
             options.Order = *order;
         } else if (commandFlags.contains(argument)) {
             options.Flags.insert(argument);
+        } else if (const QString name = OptionName(argument); commandValues.contains(name)) {
+            const std::optional<QString> value = OptionValue(name, arguments, i);
+            if (!value)
+                return argument + QStringLiteral(" needs a value");
+            options.Values.insert(name, *value);
         } else {
             return QStringLiteral("unknown option ") + argument;
         }

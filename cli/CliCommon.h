@@ -3,6 +3,8 @@
 #include "ItemOrder.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
@@ -23,6 +25,25 @@ void Write(std::FILE* stream, const QString& text);
 // Hands what standard output holds to the system. The system's reason when anything written
 // to it was lost (a full disk, /dev/full, a closed stream), empty when all of it went out.
 QString FlushOutput();
+// When lines written one after another are handed to the system: the first at once (an output
+// that takes nothing is found before the second item), then at least every few hundredths of a
+// second.
+class TOutputPace
+{
+public:
+    // Counts a line written; true when the lines are due to be handed over.
+    bool LineWritten();
+    // The lines not handed over yet.
+    int Pending() const { return FPending; }
+    // They are handed over now: returns how many they were.
+    int Flushed();
+
+private:
+    int FPending = 0;
+    bool FAnyFlushed = false;
+    QElapsedTimer FSinceFlushed;
+};
+
 // Flushes standard output at the end of a command: the exit code unchanged when all of it went
 // out, else 1 after saying why on standard error.
 int FinishOutput(int exitCode);
@@ -41,6 +62,7 @@ struct TOptions
 {
     QStringList Positional;
     QSet<QString> Flags; // the command's own flags that were given
+    QHash<QString, QString> Values; // the command's own options that take a value, as given
     std::optional<QDateTime> At;
     // --order, for the commands that take it.
     TItemOrder Order = TItemOrder::Given;
@@ -52,11 +74,13 @@ struct TOptions
 // when its flags name it.
 extern const QString OrderOption;
 
-// Takes --help, --version, --at DATETIME (also --at=DATETIME), --order WORD and the command's
-// own flags out of the arguments; "--" ends the options. Without "--", an option that is also the name of
+// Takes --help, --version, --at DATETIME (also --at=DATETIME), --order WORD, the command's own
+// flags and its own options with a value (--name VALUE or --name=VALUE) out of the arguments;
+// "--" ends the options. Without "--", an option that is also the name of
 // an item in the working folder (a shell's "*" brings such names in) is refused rather than
 // guessed at. Returns an error message, empty when the arguments are sound.
-QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandFlags, TOptions& options);
+QString ParseOptions(const QStringList& arguments, const QSet<QString>& commandFlags, TOptions& options,
+                     const QSet<QString>& commandValues = {});
 
 // Handles --help and --version and reports a parse error; returns the exit code when the
 // command has nothing more to do.

@@ -6,6 +6,7 @@
 #include "ItemOrder.h"
 #include "ItemPaths.h"
 #include "NameSteps.h"
+#include "PathList.h"
 #include "PathPieces.h"
 #include "SafeRename.h"
 #include "StoreErrors.h"
@@ -14,9 +15,9 @@
 int RunPreview(const QStringList& arguments)
 {
     Cli::TOptions options;
-    QString error = Cli::ParseOptions(arguments, {Cli::OrderOption}, options);
-    if (error.isEmpty() && options.Positional.size() < 3)
-        error = QStringLiteral("preview takes a project file, a pattern and at least one path");
+    QString error = Cli::ParseOptions(arguments, {Cli::OrderOption, Cli::NullFlag}, options, {Cli::PathsFromOption});
+    if (error.isEmpty())
+        error = Cli::PathOptionsError(options, QStringLiteral("preview"));
     if (const std::optional<int> exitCode = Cli::AnswerOptions(options, error))
         return *exitCode;
 
@@ -24,9 +25,13 @@ int RunPreview(const QStringList& arguments)
     const int rId = Cli::OpenProjectPattern(store, options);
     if (rId < 0)
         return 2;
+    bool allTaken = true;
+    const std::optional<QStringList> given = Cli::GivenPaths(options, allTaken);
+    if (!given)
+        return 2;
     QStringList sources;
-    sources.reserve(options.Positional.size());
-    for (const QString& path : options.Positional)
+    sources.reserve(given->size());
+    for (const QString& path : *given)
         sources << Cli::ItemPath(path);
 
     // Each counter one step further for each PATH, a name taken on disk or planned for an
@@ -41,7 +46,8 @@ int RunPreview(const QStringList& arguments)
         Cli::PrintError(failure.Message);
         return 2;
     }
-    int exitCode = 0;
+    // A refused entry of the list is said, as rename says it, and planned for no name.
+    int exitCode = allTaken ? 0 : 2;
     for (const TBatchItem& item : plan.Items) {
         if (const QString refusal = SafeRename::NameLengthRefusal(item.Target); !refusal.isEmpty()) {
             Cli::PrintError(item.Source + QStringLiteral(": ") + refusal);

@@ -9,11 +9,13 @@
 #include "ItemPaths.h"
 #include "Journal.h"
 #include "NameSteps.h"
+#include "PathList.h"
 #include "SafeRename.h"
 #include "StopSignals.h"
 #include "TerminalQuestion.h"
 #include "UnitData.h"
 
+#include <fstream>
 #include <iostream>
 
 namespace {
@@ -23,7 +25,7 @@ const QString DryRunFlag = QStringLiteral("--dry-run");
 const QString SaveFlag = QStringLiteral("--save");
 
 // One question for the whole batch: the table of old and new paths, asked on the terminal.
-bool AskOnTerminal(const TBatchPlan& plan)
+bool AskOnTerminal(const TBatchPlan& plan, std::istream& answers)
 {
     QStringList lines;
     bool numbered = false;
@@ -33,7 +35,7 @@ bool AskOnTerminal(const TBatchPlan& plan)
     }
     if (numbered)
         lines << QStringLiteral("A number in brackets was added where the name is taken.");
-    return Cli::AskYesNo(lines.join(u'\n'), QStringLiteral("Rename?"), std::cin);
+    return Cli::AskYesNo(lines.join(u'\n'), QStringLiteral("Rename?"), answers);
 }
 
 } // namespace
@@ -41,15 +43,19 @@ bool AskOnTerminal(const TBatchPlan& plan)
 int RunRename(const QStringList& arguments)
 {
     Cli::TOptions options;
-    QString error
-        = Cli::ParseOptions(arguments, {YesFlag, DryRunFlag, SaveFlag, Cli::NoJournalFlag, Cli::OrderOption}, options);
-    if (error.isEmpty() && options.Positional.size() < 3)
-        error = QStringLiteral("rename takes a project file, a pattern and at least one path");
+    QString error = Cli::ParseOptions(
+        arguments, {YesFlag, DryRunFlag, SaveFlag, Cli::NoJournalFlag, Cli::OrderOption, Cli::NullFlag}, options,
+        {Cli::PathsFromOption});
+    if (error.isEmpty())
+        error = Cli::PathOptionsError(options, QStringLiteral("rename"));
     if (const std::optional<int> exitCode = Cli::AnswerOptions(options, error))
         return *exitCode;
     const bool dryRun = options.Flags.contains(DryRunFlag);
     const bool asking = !options.Flags.contains(YesFlag) && !dryRun;
-    if (asking && !Cli::IsTerminal(stdin)) {
+    // With the paths on standard input the answer comes from the terminal itself.
+    std::ifstream terminal;
+    const bool fromTerminal = Cli::PathsOnStandardInput(options);
+    if (asking && !(fromTerminal ? Cli::OpenTerminal(terminal) : Cli::IsTerminal(stdin))) {
         Cli::PrintError(
             QStringLiteral("nothing renamed: there is no terminal to confirm on; pass --yes to confirm all"));
         return 2;
@@ -62,9 +68,12 @@ int RunRename(const QStringList& arguments)
         return 2;
 
     bool allRenamed = true;
+    const std::optional<QStringList> given = Cli::GivenPaths(options, allRenamed);
+    if (!given)
+        return 2;
     QStringList sources;
-    sources.reserve(options.Positional.size());
-    for (const QString& path : options.Positional) {
+    sources.reserve(given->size());
+    for (const QString& path : *given) {
         if (const QString refusal = Cli::RenameRefusal(path); !refusal.isEmpty()) {
             allRenamed = false;
             Cli::PrintError(refusal);
@@ -77,19 +86,32 @@ int RunRename(const QStringList& arguments)
         return 1;
 
     // Each outcome is written as soon as it is known: the lines of the items already moved
-    // are out even when the batch does not end. The lines are the only record undo has, so a
-    // line that cannot be written stops the batch before the next move.
+    // are out even when the batch does not end. A line that cannot be written stops the batch
+    // before the next move. Without the journal the lines are the only record undo has: each is
+    // handed to the system at once. With it, the first line is (an output that takes nothing
+    // stops the batch before its second move), then the lines go out at least every few
+    // hundredths of a second, as the journal's own lines do: a write per item would cost the
+    // batch a good part of its time.
     QString outputFailure;
+    const bool lineByLine = options.Flags.contains(Cli::NoJournalFlag) && !dryRun;
+    Cli::TOutputPace pace;
+    const auto flushLines = [&] {
+        const int lines = pace.Flushed();
+        outputFailure = Cli::FlushOutput();
+        if (!outputFailure.isEmpty())
+            Cli::PrintError(QStringLiteral("standard output: %1: the last %2 line(s) are lost%3")
+                                .arg(outputFailure)
+                                .arg(lines)
+                                .arg(dryRun ? QString() : QStringLiteral("; the journal holds their moves")));
+    };
     const TBatchReport report = [&](const TBatchOutcome& item) {
         // A dry run meets what the move itself would refuse before it is tried.
         const QString reason
             = dryRun && item.Reason.isEmpty() ? SafeRename::NameLengthRefusal(item.Target) : item.Reason;
         if (item.Moved || (dryRun && reason.isEmpty())) {
             Cli::Write(stdout, Cli::Record(item.Source, item.Target));
-            outputFailure = Cli::FlushOutput();
-            if (!outputFailure.isEmpty())
-                Cli::PrintError(QStringLiteral("standard output: %1: the line of %2 -> %3 is lost")
-                                    .arg(outputFailure, item.Source, item.Target));
+            if (lineByLine || pace.LineWritten())
+                flushLines();
         } else {
             allRenamed = false;
             Cli::PrintError(item.Source + QStringLiteral(": ") + reason);
@@ -107,7 +129,7 @@ int RunRename(const QStringList& arguments)
     };
     try {
         const TBatchPlan plan = PlanBatch(rId, InItemOrder(sources, options.Order), options.At.value_or(QDateTime()));
-        if (asking && !AskOnTerminal(plan))
+        if (asking && !AskOnTerminal(plan, fromTerminal ? static_cast<std::istream&>(terminal) : std::cin))
             return 1;
         if (dryRun) {
             RunBatch(plan, TRenameMode::DryRun, goOn, report);
@@ -121,6 +143,8 @@ int RunRename(const QStringList& arguments)
                 return 2;
             }
         }
+        if (outputFailure.isEmpty() && pace.Pending() > 0)
+            flushLines();
     } catch (const TNameStepError& failure) {
         // The pattern itself is at fault, not the items: nothing was renamed.
         Cli::PrintError(QStringLiteral("pattern %1: %2").arg(store.ReadPatternName(rId), failure.Message));

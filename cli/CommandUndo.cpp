@@ -4,7 +4,9 @@
 #include "CliCommon.h"
 #include "CliJournal.h"
 #include "Commands.h"
+#include "FolderMoves.h"
 #include "FreeTarget.h"
+#include "InputBytes.h"
 #include "ItemPaths.h"
 #include "JournalUndo.h"
 #include "RenameLog.h"
@@ -45,49 +47,6 @@ constexpr int NameTaken = ERROR_ALREADY_EXISTS;
 constexpr int ItemGone = ENOENT;
 constexpr int NameTaken = EEXIST;
 #endif
-
-// Reads LOG, "-" standard input. False after saying why it could not be read.
-bool ReadLogBytes(const QString& log, QByteArray& bytes)
-{
-    if (log == u"-") {
-        // Through the C stream: a QFile over stdin reports an error at the end of a Windows pipe.
-        char buffer[65536];
-        while (const size_t count = std::fread(buffer, 1, sizeof buffer, stdin)) {
-            bytes.append(buffer, qsizetype(count));
-            if (bytes.size() > MaxLogBytes)
-                break;
-        }
-        if (!std::ferror(stdin))
-            return true;
-        Cli::PrintError(log + QStringLiteral(": ") + qt_error_string(errno));
-        return false;
-    }
-#ifdef _WIN32
-    // Names are UTF-16 there, as the argument came; the bytes would be read in the ANSI code page.
-    QFile file(log);
-    const bool opened = file.open(QIODevice::ReadOnly);
-#else
-    // Opened by its bytes: a name that is not UTF-8 has no QString that Qt would turn back into
-    // them. A FIFO (a shell's process substitution) is read as well.
-    QFile file;
-    const int descriptor = open(SystemPath::ToNative(log).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        Cli::PrintError(log + QStringLiteral(": ") + qt_error_string(errno));
-        return false;
-    }
-    const bool opened = file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    if (!opened)
-        close(descriptor);
-#endif
-    if (opened) {
-        // One byte more than allowed tells a log that is too large, without reading all of it.
-        bytes = file.read(MaxLogBytes + 1);
-        if (file.error() == QFileDevice::NoError)
-            return true;
-    }
-    Cli::PrintError(log + QStringLiteral(": ") + file.errorString());
-    return false;
-}
 
 // What the dry run has done so far, on top of what stands on disk: a later line of the log
 // undone first may free the old name of an earlier one.
@@ -178,7 +137,7 @@ QString TakeBatchOption(QStringList& arguments, int& batchId)
 bool ReadLog(const QString& log, const TJournal& journal, TUndoLines& undo)
 {
     QByteArray bytes;
-    if (!ReadLogBytes(log, bytes))
+    if (!Cli::ReadInputBytes(log, MaxLogBytes, bytes))
         return false;
     if (bytes.size() > MaxLogBytes) {
         Cli::PrintError(log
@@ -316,6 +275,8 @@ int RunUndo(const QStringList& arguments)
     std::vector<TPlannedMove> moves;
     for (auto line = lines.rbegin(); line != lines.rend(); ++line)
         moves.push_back({line->NewPath, line->OldPath});
+    // Each folder is opened once for the whole undo.
+    const FolderMoves::TKeepFoldersOpen openFolders;
     TJournalWriter writer(dryRun || options.Flags.contains(Cli::NoJournalFlag) ? nullptr : &journal, TJournalKind::Undo,
                           undo.Batch.Id, undo.Batch.Project, undo.Batch.Pattern);
     if (!writer.Begin(moves)) {

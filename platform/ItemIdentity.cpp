@@ -1,5 +1,6 @@
 #include "ItemIdentity.h"
 
+#include "FolderMoves.h"
 #include "SystemPath.h"
 
 #include <dirent.h>
@@ -10,8 +11,14 @@ namespace ItemIdentity {
 
 std::optional<TItemIdentity> Read(const QString& path)
 {
+    // Relative to the item's folder: a batch keeps it open, and a path beyond the system's
+    // limit is reached.
+    const FolderMoves::TPlace place(SystemPath::ToNative(path));
+    // A batch reads its folder's names, inode numbers with them, rather than asking each item.
+    if (const auto listed = FolderMoves::ListedIdentity(place))
+        return TItemIdentity {listed->first, listed->second};
     struct stat status;
-    if (lstat(SystemPath::ToNative(path).constData(), &status) != 0)
+    if (FolderMoves::Status(place, status, false) != 0)
         return std::nullopt;
     return TItemIdentity {static_cast<quint64>(status.st_dev), static_cast<quint64>(status.st_ino)};
 }

@@ -1,6 +1,6 @@
 #include "SafeRename.h"
 
-#include "PathPieces.h"
+#include "FolderMoves.h"
 #include "SystemError.h"
 #include "SystemPath.h"
 
@@ -25,26 +25,26 @@ SafeRename::TMoveResult Failure(int error)
 }
 
 // Called through syscall: older C libraries have no wrapper, and the kernel is what decides.
-int RenameNoReplace(const QByteArray& oldPath, const QByteArray& newPath)
+int RenameNoReplace(const FolderMoves::TPlace& from, const FolderMoves::TPlace& to)
 {
     if (flagRefusedForTesting) {
         errno = EINVAL;
         return -1;
     }
     return static_cast<int>(
-        syscall(SYS_renameat2, AT_FDCWD, oldPath.constData(), AT_FDCWD, newPath.constData(), RENAME_NOREPLACE));
+        syscall(SYS_renameat2, from.Folder(), from.Name(), to.Folder(), to.Name(), RENAME_NOREPLACE));
 }
 
 // A hard link cannot be made over an existing name; the old name goes once the new one stands.
-SafeRename::TMoveResult MoveFileByLink(const QByteArray& oldPath, const QByteArray& newPath)
+SafeRename::TMoveResult MoveFileByLink(const FolderMoves::TPlace& from, const FolderMoves::TPlace& to)
 {
-    if (linkat(AT_FDCWD, oldPath.constData(), AT_FDCWD, newPath.constData(), 0) != 0)
+    if (linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) != 0)
         return Failure(errno);
     if (betweenLinkAndUnlinkForTesting)
         betweenLinkAndUnlinkForTesting();
-    if (unlink(oldPath.constData()) != 0) {
+    if (unlinkat(from.Folder(), from.Name(), 0) != 0) {
         const int error = errno;
-        unlink(newPath.constData());
+        unlinkat(to.Folder(), to.Name(), 0);
         return Failure(error);
     }
     return {true, false, {}};
@@ -52,16 +52,41 @@ SafeRename::TMoveResult MoveFileByLink(const QByteArray& oldPath, const QByteArr
 
 // A new empty folder reserves the name; renaming a folder onto an empty folder replaces only
 // that reservation, and fails if anything was put into it meanwhile.
-SafeRename::TMoveResult MoveFolderByReservation(const QByteArray& oldPath, const QByteArray& newPath)
+SafeRename::TMoveResult MoveFolderByReservation(const FolderMoves::TPlace& from, const FolderMoves::TPlace& to)
 {
-    if (mkdir(newPath.constData(), 0700) != 0)
+    if (mkdirat(to.Folder(), to.Name(), 0700) != 0)
         return Failure(errno);
-    if (rename(oldPath.constData(), newPath.constData()) != 0) {
+    if (renameat(from.Folder(), from.Name(), to.Folder(), to.Name()) != 0) {
         const int error = errno;
-        rmdir(newPath.constData());
+        unlinkat(to.Folder(), to.Name(), AT_REMOVEDIR);
         return Failure(error);
     }
     return {true, false, {}};
+}
+
+SafeRename::TMoveResult Move(const FolderMoves::TPlace& from, const FolderMoves::TPlace& to)
+{
+    if (from.Folder() == -1)
+        return Failure(from.Error());
+    if (to.Folder() == -1)
+        return Failure(to.Error());
+    if (RenameNoReplace(from, to) == 0)
+        return {true, false, {}};
+    const int error = errno;
+    // Some file systems (and old kernels) refuse the flag itself; only then take another way.
+    if (error != EINVAL && error != ENOSYS)
+        return Failure(error);
+    struct stat status;
+    if (const int statError = FolderMoves::Status(from, status, false); statError != 0)
+        return Failure(statError);
+    return S_ISDIR(status.st_mode) ? MoveFolderByReservation(from, to) : MoveFileByLink(from, to);
+}
+
+// The status of what stands at path, links followed; false when nothing does.
+bool StatusOf(const QString& path, struct stat& status)
+{
+    const FolderMoves::TPlace place(SystemPath::ToNative(path));
+    return FolderMoves::Status(place, status, true) == 0;
 }
 
 } // namespace
@@ -70,55 +95,57 @@ namespace SafeRename {
 
 TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
 {
+    // Both names are usually in one folder: it is opened once.
+    const FolderMoves::TKeepFoldersOpen openFolders;
     const QByteArray oldNative = SystemPath::ToNative(oldPath);
-    const QByteArray newNative = SystemPath::ToNative(newPath);
-    if (RenameNoReplace(oldNative, newNative) == 0)
-        return {true, false, {}};
-    const int error = errno;
-    // Some file systems (and old kernels) refuse the flag itself; only then take another way.
-    if (error != EINVAL && error != ENOSYS)
-        return Failure(error);
-    struct stat status;
-    if (lstat(oldNative.constData(), &status) != 0)
-        return Failure(errno);
-    return S_ISDIR(status.st_mode) ? MoveFolderByReservation(oldNative, newNative)
-                                   : MoveFileByLink(oldNative, newNative);
+    const FolderMoves::TPlace from(oldNative);
+    const FolderMoves::TPlace to(SystemPath::ToNative(newPath));
+    TMoveResult moved = Move(from, to);
+    if (moved.Succeeded)
+        FolderMoves::Moved(from, to, oldNative);
+    return moved;
 }
 
 QString NameLengthRefusal(const QString& newPath)
 {
     // The limit counts the bytes the system sees, not characters.
-    const qsizetype bytes = SystemPath::ToNative(PathPieces::Name(newPath)).size();
-    const QString folder = PathPieces::Folder(newPath);
-    const long limit = pathconf(folder.isEmpty() ? "/" : SystemPath::ToNative(folder).constData(), _PC_NAME_MAX);
-    return limit > 0 && bytes > limit ? SystemError::Text(ENAMETOOLONG) : QString();
+    const FolderMoves::TPlace place(SystemPath::ToNative(newPath));
+    if (place.Folder() == -1)
+        return {};
+    const long limit
+        = place.Folder() == AT_FDCWD ? pathconf(".", _PC_NAME_MAX) : fpathconf(place.Folder(), _PC_NAME_MAX);
+    return limit > 0 && qstrlen(place.Name()) > size_t(limit) ? SystemError::Text(ENAMETOOLONG) : QString();
 }
 
 bool IsExistingFile(const QString& path)
 {
     struct stat status;
-    return stat(SystemPath::ToNative(path).constData(), &status) == 0 && !S_ISDIR(status.st_mode);
+    return StatusOf(path, status) && !S_ISDIR(status.st_mode);
 }
 
 bool IsExistingFolder(const QString& path)
 {
     struct stat status;
-    return stat(SystemPath::ToNative(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    return StatusOf(path, status) && S_ISDIR(status.st_mode);
 }
 
 bool IsExistingItem(const QString& path)
 {
     struct stat status;
-    return stat(SystemPath::ToNative(path).constData(), &status) == 0;
+    return StatusOf(path, status);
 }
 
 bool HoldsName(const QString& path, QString* reason)
 {
+    const FolderMoves::TPlace place(SystemPath::ToNative(path));
+    if (!reason)
+        return FolderMoves::IsNameTaken(place);
+    // The reason comes from the system: the folder's names would give none.
     struct stat status;
-    if (lstat(SystemPath::ToNative(path).constData(), &status) == 0)
+    const int error = FolderMoves::Status(place, status, false);
+    if (error == 0)
         return true;
-    if (reason)
-        *reason = SystemError::Text(errno);
+    *reason = SystemError::Text(error);
     return false;
 }
 

@@ -27,12 +27,14 @@ QString NameLengthRefusal(const QString& newPath);
 // These follow symbolic links: a link counts as what it points at.
 bool IsExistingFile(const QString& path);
 bool IsExistingFolder(const QString& path);
-// A file or a folder, asked at once: the free-name search asks this for every candidate.
+// A file or a folder, asked at once.
 bool IsExistingItem(const QString& path);
 
 // Something holds the name, a symbolic link itself (also one pointing nowhere), as the move
 // that never replaces sees it. When nothing does and reason is given, the system's reason a
-// move from the path would fail with.
+// move from the path would fail with. The free-name search asks this for every candidate:
+// without a reason, while a FolderMoves::TReadFolderNames lives, it is answered from the
+// folder's names.
 bool HoldsName(const QString& path, QString* reason = nullptr);
 
 // Makes every move take the way used where the file system refuses the no-replace flag.

@@ -1,6 +1,7 @@
 #include "BatchRename.h"
 
 #include "Clock.h"
+#include "FolderMoves.h"
 #include "FreeTarget.h"
 #include "Journal.h"
 #include "MoveOrder.h"
@@ -171,6 +172,9 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
     plan.Moment = at.isValid() ? at : Clock::Now();
     const TPatternComposer composer(*DataBase, rId, plan.Moment);
     plan.Counters = composer.Counters();
+    // A folder of many items is read once, not asked about each name.
+    const FolderMoves::TKeepFoldersOpen openFolders;
+    const FolderMoves::TReadFolderNames folderNames(sources);
 
     // Every name first: which names the batch leaves is known before any target is chosen.
     TNameKeys keys;
@@ -256,12 +260,16 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
 TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress,
                       const TBatchReport& report)
 {
+    // Each folder is opened once for the whole run.
+    const FolderMoves::TKeepFoldersOpen openFolders;
     return RunRecordedBatch(plan, mode, progress, report, {});
 }
 
 std::optional<TBatchResult> RunJournaledBatch(const TBatchPlan& plan, TJournalWriter& journal,
                                               const TBatchProgress& progress, const TBatchReport& report)
 {
+    // The journal reads each item's identity in its folder, which the moves then use again.
+    const FolderMoves::TKeepFoldersOpen openFolders;
     std::vector<TPlannedMove> moves;
     moves.reserve(plan.Items.size());
     for (const TBatchItem& item : plan.Items)

@@ -22,7 +22,8 @@ void CheckComposedName(const QString& name)
         throw InvalidNameError(QStringLiteral("変更後の名前が空です"));
     const QString& separators = PathSyntax::Native().FolderSeparators;
     if (PathPieces::HasInvalidCharacters(name)
-        || std::any_of(name.cbegin(), name.cend(), [&separators](QChar c) { return separators.contains(c); }))
+        // Each separator sought through the name at once: a batch checks thousands of names.
+        || std::any_of(separators.cbegin(), separators.cend(), [&name](QChar c) { return name.contains(c); }))
         throw InvalidNameError(QStringLiteral("'%1' には名前に使えない文字が含まれています").arg(name));
 }
 
@@ -58,7 +59,7 @@ TFreeTarget FindFreeTarget(const TTargetName& name, int firstCount, const TAlsoT
 {
     for (int count = firstCount;; ++count) {
         QString path = NumberedPath(name, count);
-        if (!(alsoTaken && alsoTaken(path)) && !SafeRename::IsExistingItem(path))
+        if (!(alsoTaken && alsoTaken(path)) && !SafeRename::HoldsName(path))
             return {std::move(path), count};
     }
 }

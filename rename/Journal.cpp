@@ -1,6 +1,7 @@
 #include "Journal.h"
 
 #include "AppendFile.h"
+#include "FolderMoves.h"
 #include "RegularFile.h"
 #include "SystemPath.h"
 #include "TabFields.h"
@@ -270,6 +271,8 @@ struct TJournalWriter::TFile
     // Move lines not written yet, and when lines were last written.
     QByteArray Pending;
     QElapsedTimer SinceWritten;
+    // Reused for the numbers of the lines.
+    QByteArray Number;
     // Each item's planned move, for the short line of a move that went as planned.
     std::vector<TPlannedMove> Planned;
 
@@ -293,7 +296,7 @@ struct TJournalWriter::TFile
     {
         if (!Pending.isEmpty())
             Append(Pending);
-        Pending.clear();
+        Pending.resize(0);
         SinceWritten.start();
     }
 
@@ -317,8 +320,18 @@ bool TJournalWriter::Begin(const std::vector<TPlannedMove>& moves)
 {
     FIdentities.clear();
     FIdentities.reserve(moves.size());
-    for (const TPlannedMove& move : moves)
-        FIdentities.push_back(ItemIdentity::Read(move.OldPath));
+    {
+        // A folder of many items is read once, each entry with its inode number, rather than each
+        // item asked for its own.
+        QStringList sources;
+        sources.reserve(static_cast<qsizetype>(moves.size()));
+        for (const TPlannedMove& move : moves)
+            sources << move.OldPath;
+        const FolderMoves::TKeepFoldersOpen openFolders;
+        const FolderMoves::TReadFolderNames folderNames(sources);
+        for (const TPlannedMove& move : moves)
+            FIdentities.push_back(ItemIdentity::Read(move.OldPath));
+    }
     if (!FJournal)
         return true;
     FRefusal = Write(moves);
@@ -332,14 +345,23 @@ bool TJournalWriter::Begin(const std::vector<TPlannedMove>& moves)
 
 QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
 {
+    // Appended piece by piece: a batch writes thousands of these lines.
     QByteArray items;
+    QByteArray number;
     for (size_t index = 0; index < moves.size(); ++index) {
         const std::optional<TItemIdentity>& identity = FIdentities[index];
-        items += "I\t" + PathField(moves[index].OldPath) + '\t' + PathField(moves[index].NewPath) + '\t';
-        if (identity)
-            items += QByteArray::number(identity->Device) + '\t' + QByteArray::number(identity->Index);
-        else
+        items += "I\t";
+        items += PathField(moves[index].OldPath);
+        items += '\t';
+        items += PathField(moves[index].NewPath);
+        items += '\t';
+        if (identity) {
+            items += number.setNum(identity->Device);
             items += '\t';
+            items += number.setNum(identity->Index);
+        } else {
+            items += '\t';
+        }
         items += '\n';
     }
     items += "R\n";
@@ -403,9 +425,13 @@ void TJournalWriter::Moved(int index, const QString& from, const QString& to)
         return;
     // Nearly every move goes where the batch planned: its line names the item alone.
     const TPlannedMove& planned = FFile->Planned[static_cast<size_t>(index)];
-    if (from == planned.OldPath && to == planned.NewPath)
-        FFile->AddMove("D\t" + QByteArray::number(index) + '\n');
-    else
+    if (from == planned.OldPath && to == planned.NewPath) {
+        QByteArray& pending = FFile->Pending;
+        pending += "D\t";
+        pending += FFile->Number.setNum(index);
+        pending += '\n';
+        FFile->AddMove({});
+    } else
         FFile->AddMove("M\t" + QByteArray::number(index) + '\t' + PathField(from) + '\t' + PathField(to) + '\n');
 }
 

@@ -1,6 +1,7 @@
 #include "JournalUndo.h"
 
 #include "AppendFile.h"
+#include "FolderMoves.h"
 #include "PathPieces.h"
 #include "SystemPath.h"
 #include "TabFields.h"
@@ -200,6 +201,8 @@ TJournalUndoResult UndoJournalBatch(const TJournal* journal, const TJournalBatch
         moves.push_back({item->Where(), item->OldPath, TargetNameOf(item->OldPath)});
         identities.push_back(item->Identity);
     }
+    // Each folder is opened once for the whole undo.
+    const FolderMoves::TKeepFoldersOpen openFolders;
     TJournalWriter writer(journal, TJournalKind::Undo, batch.Id, batch.Project, batch.Pattern, refused);
     if (!writer.Begin(planned)) {
         result.Refused = true;

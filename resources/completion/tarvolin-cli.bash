@@ -49,15 +49,16 @@ _tarvolin_cli()
     local command=${COMP_WORDS[1]} options
     case $command in
     list) options='--help --version' ;;
-    preview) options='--at --order --help --version' ;;
-    rename) options='--yes --dry-run --save --at --order --no-journal --help --version' ;;
+    preview) options='--at --order --paths-from --null --help --version' ;;
+    rename) options='--yes --dry-run --save --at --order --no-journal --paths-from --null --help --version' ;;
     undo) options='--yes --dry-run --batch --no-journal --help --version' ;;
     history) options='--help --version' ;;
     *) return ;;
     esac
 
-    # Counts the positional arguments before the word being completed; --at and --order take
-    # the next word, also when the line splits "--at=VALUE" into three words at the "=".
+    # Counts the positional arguments before the word being completed; --at, --order and
+    # --paths-from take the next word, also when the line splits "--at=VALUE" into three words
+    # at the "=".
     local -a positional=()
     local i word optionsEnded=false
     for ((i = 2; i < COMP_CWORD; i++)); do
@@ -66,7 +67,7 @@ _tarvolin_cli()
             positional+=("$word")
         elif [[ $word == -- ]]; then
             optionsEnded=true
-        elif [[ $word == --at || $word == --order ]]; then
+        elif [[ $word == --at || $word == --order || $word == --paths-from ]]; then
             ((i++))
             [[ ${COMP_WORDS[i]} == = ]] && ((i++))
         fi
@@ -79,6 +80,12 @@ _tarvolin_cli()
         fi
         if [[ $prev == --order || ($prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --order) ]]; then
             mapfile -t COMPREPLY < <(compgen -W 'given name taken modified' -- "$cur")
+            return
+        fi
+        # The list of --paths-from is a file.
+        if [[ $prev == --paths-from || ($prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --paths-from) ]]; then
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
         fi
         if [[ $cur == -* ]]; then

@@ -499,8 +499,10 @@ void TestBatchOrder::killedShiftRecovers()
     char moving = 0;
     QCOMPARE(read(pipeEnds[0], &moving, 1), ssize_t(1));
     close(pipeEnds[0]);
+    // The 20,000 moves take some 250 ms on the development machine: a late kill lands in them,
+    // or, on a fast day, after the batch ended.
     const int wait
-        = round == 0 ? QRandomGenerator::global()->bounded(0, 30) : QRandomGenerator::global()->bounded(30, 300);
+        = round == 0 ? QRandomGenerator::global()->bounded(0, 30) : QRandomGenerator::global()->bounded(30, 200);
     QThread::msleep(static_cast<unsigned long>(wait));
     kill(child, SIGKILL);
     int status = 0;
