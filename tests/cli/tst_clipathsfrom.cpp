@@ -187,6 +187,9 @@ void TestCliPathsFrom::questionIsAskedOnTheTerminal()
 // 100,000 paths, more than a command line holds, on standard input: every one renamed once.
 void TestCliPathsFrom::hundredThousandPaths()
 {
+#ifdef Q_OS_WIN
+    QSKIP("100,000 files take many minutes under wine; the list is read by the same code as on Linux");
+#endif
     constexpr int Count = 100000;
     QByteArray list;
     for (int i = 0; i < Count; ++i) {
