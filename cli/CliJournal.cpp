@@ -10,7 +10,7 @@ const QString NoJournalFlag = QStringLiteral("--no-journal");
 void RecoverJournal(const TJournal& journal)
 {
     // Reported, then cut off, so that the next run does not report it again.
-    const std::vector<TJournalBatch> batches = journal.Batches();
+    const std::vector<TJournalBatch> batches = journal.BatchesNotClosed();
     const QString damage = TJournal::DamageReport(batches);
     if (!damage.isEmpty())
         PrintError(damage);

@@ -29,7 +29,7 @@ std::unique_ptr<TBatchProgressDialog> TFormMain::ProgressFor(int total)
 void TFormMain::RecoverJournal()
 {
     // Reported, then cut off, so that the next start does not report it again.
-    const std::vector<TJournalBatch> batches = Journal.Batches();
+    const std::vector<TJournalBatch> batches = Journal.BatchesNotClosed();
     const QString damage = TJournal::DamageReport(batches);
     if (!damage.isEmpty())
         ShowInformation(this,

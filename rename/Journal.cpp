@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
@@ -197,6 +198,29 @@ std::optional<TJournalBatch> TJournal::Batch(int id) const
     // The file's name is the batch's id, also when its first lines are damaged.
     batch.Id = id;
     return batch;
+}
+
+bool TJournal::IsClosed(int id) const
+{
+    // Fields escape their line breaks: a raw one only ends a line, so these bytes are the end line.
+    static const QByteArray endLine = QByteArrayLiteral("\nE\n");
+    QFile file(BatchPath(id));
+    if (!file.open(QIODevice::ReadOnly) || file.size() < FirstLine.size() + endLine.size()
+        || !file.seek(file.size() - endLine.size()))
+        return false;
+    return file.read(endLine.size()) == endLine;
+}
+
+std::vector<TJournalBatch> TJournal::BatchesNotClosed() const
+{
+    std::vector<TJournalBatch> batches;
+    for (const int id : BatchIds()) {
+        if (IsClosed(id))
+            continue;
+        if (std::optional<TJournalBatch> batch = Batch(id))
+            batches.push_back(std::move(*batch));
+    }
+    return batches;
 }
 
 std::vector<TJournalBatch> TJournal::Batches() const

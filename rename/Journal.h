@@ -90,6 +90,10 @@ public:
     const QString& Folder() const { return FFolder; }
     // Every batch, newest first, each read up to any damage.
     std::vector<TJournalBatch> Batches() const;
+    // The batches whose files do not end with their end line, oldest first, each read up to any
+    // damage: what a start must look at after a crash. A file its batch closed is known by its
+    // last bytes alone, so a start costs the same however long the history has grown.
+    std::vector<TJournalBatch> BatchesNotClosed() const;
     // One batch; none when it is not kept.
     std::optional<TJournalBatch> Batch(int id) const;
     // One line for every damaged batch file; empty when all were sound.
@@ -105,6 +109,8 @@ public:
     QString BatchPath(int id) const;
     // Ids of the kept batches, oldest first.
     std::vector<int> BatchIds() const;
+    // The file of batch id ends with the batch's end line.
+    bool IsClosed(int id) const;
 
 private:
     QString FFolder;

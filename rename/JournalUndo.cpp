@@ -220,6 +220,8 @@ std::vector<TRecoveredBatch> RecoverUnfinishedBatches(const TJournal& journal)
 {
     std::vector<TRecoveredBatch> recovered;
     for (const int id : journal.BatchIds()) {
+        if (journal.IsClosed(id))
+            continue;
         std::optional<TJournalBatch> batch = journal.Batch(id);
         if (!batch || batch->Ended)
             continue;

@@ -193,6 +193,11 @@ void TestJournal::damagedBatchIsReadUpToTheDamage()
     const std::vector<TJournalBatch> batches = m_journal->Batches();
     QCOMPARE(batches.size(), size_t(1));
     QCOMPARE(batches[0].Id, 4);
+    // A start reads only the files their batch did not close: every tail a crash cuts or
+    // leaves as zeros is among them.
+    const bool closed = bytes.endsWith("\nE\n");
+    QCOMPARE(m_journal->IsClosed(4), closed);
+    QCOMPARE(m_journal->BatchesNotClosed().size(), size_t(closed ? 0 : 1));
     QCOMPARE(TJournal::DamageReport(batches).count(u'\n'), 0);
     QCOMPARE(TJournal::DamageReport(batches).isEmpty(), !damaged);
 
