@@ -347,6 +347,11 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
 {
     // Appended piece by piece: a batch writes thousands of these lines.
     QByteArray items;
+    // Room for every line at once: two paths, two numbers of up to 20 digits and the tabs.
+    qsizetype size = 3;
+    for (const TPlannedMove& move : moves)
+        size += move.OldPath.size() + move.NewPath.size() + 48;
+    items.reserve(size);
     QByteArray number;
     for (size_t index = 0; index < moves.size(); ++index) {
         const std::optional<TItemIdentity>& identity = FIdentities[index];
