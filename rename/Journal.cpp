@@ -45,6 +45,22 @@ QByteArray PathField(const QString& path)
     return SystemPath::ToNative(TabFields::Escape(path));
 }
 
+// PathField appended to line. A path of ASCII with nothing to escape, as nearly every one is,
+// goes in as its own bytes without a field of its own in between: a batch writes thousands.
+void AppendPathField(QByteArray& line, const QString& path)
+{
+    const bool plain = std::all_of(path.cbegin(), path.cend(), [](QChar c) {
+        return c.unicode() < 0x80 && c != u'\\' && c != u'\t' && c != u'\r' && c != u'\n';
+    });
+    if (!plain) {
+        line += PathField(path);
+        return;
+    }
+    const qsizetype start = line.size();
+    line.resize(start + path.size());
+    std::transform(path.cbegin(), path.cend(), line.begin() + start, [](QChar c) { return char(c.unicode()); });
+}
+
 // The fields of one line; false when a field holds a broken escape.
 bool SplitLine(const QByteArray& line, QStringList& fields)
 {
@@ -356,9 +372,9 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
     for (size_t index = 0; index < moves.size(); ++index) {
         const std::optional<TItemIdentity>& identity = FIdentities[index];
         items += "I\t";
-        items += PathField(moves[index].OldPath);
+        AppendPathField(items, moves[index].OldPath);
         items += '\t';
-        items += PathField(moves[index].NewPath);
+        AppendPathField(items, moves[index].NewPath);
         items += '\t';
         if (identity) {
             items += number.setNum(identity->Device);
