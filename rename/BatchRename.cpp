@@ -222,7 +222,8 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
                          PathPieces::Folder(source),
                          PathPieces::NameWithoutExtension(composed),
                          PathPieces::Extension(composed)};
-        QString key = keys.Of(source);
+        // The folder split off once serves the item and its key.
+        QString key = keys.Of(item.Folder, PathPieces::Name(source));
         if (given.contains(key)) {
             item.Refusal = DuplicateItemReason();
             duplicates.insert(plan.Items.size());
