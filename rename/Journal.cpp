@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace {
 
@@ -43,6 +45,14 @@ std::optional<TJournalKind> KindFromName(const QString& name)
 QByteArray PathField(const QString& path)
 {
     return SystemPath::ToNative(TabFields::Escape(path));
+}
+
+// The decimal digits of number appended to line, without a text of their own in between.
+template<typename TNumber> void AppendNumber(QByteArray& line, TNumber number)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
+    line.append(digits, end.ptr - digits);
 }
 
 // PathField appended to line. A path of ASCII with nothing to escape, as nearly every one is,
@@ -287,8 +297,6 @@ struct TJournalWriter::TFile
     // Move lines not written yet, and when lines were last written.
     QByteArray Pending;
     QElapsedTimer SinceWritten;
-    // Reused for the numbers of the lines.
-    QByteArray Number;
     // Each item's planned move, for the short line of a move that went as planned.
     std::vector<TPlannedMove> Planned;
 
@@ -368,7 +376,6 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
     for (const TPlannedMove& move : moves)
         size += move.OldPath.size() + move.NewPath.size() + 48;
     items.reserve(size);
-    QByteArray number;
     for (size_t index = 0; index < moves.size(); ++index) {
         const std::optional<TItemIdentity>& identity = FIdentities[index];
         items += "I\t";
@@ -377,9 +384,9 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
         AppendPathField(items, moves[index].NewPath);
         items += '\t';
         if (identity) {
-            items += number.setNum(identity->Device);
+            AppendNumber(items, identity->Device);
             items += '\t';
-            items += number.setNum(identity->Index);
+            AppendNumber(items, identity->Index);
         } else {
             items += '\t';
         }
@@ -449,7 +456,7 @@ void TJournalWriter::Moved(int index, const QString& from, const QString& to)
     if (from == planned.OldPath && to == planned.NewPath) {
         QByteArray& pending = FFile->Pending;
         pending += "D\t";
-        pending += FFile->Number.setNum(index);
+        AppendNumber(pending, index);
         pending += '\n';
         FFile->AddMove({});
     } else
