@@ -243,11 +243,14 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
     planned.reserve(sources.size());
     leaving.reserve(sources.size());
     std::vector<bool> keepsName(plan.Items.size(), false);
+    // Each item's target without a number, built once for both looks at it.
+    std::vector<QString> plainTargets(plan.Items.size());
     for (size_t index = 0; index < plan.Items.size(); ++index) {
         const TBatchItem& item = plan.Items[index];
         if (duplicates.contains(index))
             continue;
-        keepsName[index] = NumberedPath({item.Folder, item.Base, item.Extension}, 0) == item.Source;
+        plainTargets[index] = NumberedPath({item.Folder, item.Base, item.Extension}, 0);
+        keepsName[index] = plainTargets[index] == item.Source;
         if (keepsName[index])
             planned.insert(sourceKeys[index]);
         else
@@ -264,12 +267,14 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
         if (duplicates.contains(index) || keepsName[index])
             continue;
         const QString folder = QDir::toNativeSeparators(item.Folder);
-        const QString nameKey = keys.Of(folder, item.Base + item.Extension);
+        const QString& plainTarget = plainTargets[index];
+        const QString nameKey
+            = keys.Of(folder, QStringView(plainTarget).right(item.Base.size() + item.Extension.size()));
         int count = lastNumbers.value(nameKey, -1) + 1;
         QString target;
         QString key;
         for (;; ++count) {
-            target = NumberedPath(name, count);
+            target = count == 0 ? plainTarget : NumberedPath(name, count);
             key = count == 0
                 ? nameKey
                 : keys.Of(folder, item.Base + QStringLiteral(" (") + QString::number(count) + u')' + item.Extension);
