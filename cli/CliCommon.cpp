@@ -220,9 +220,12 @@ QString OptionAlsoAnItem(const QStringList& arguments, const QSet<QString>& comm
     if (arguments.contains(QStringLiteral("--")))
         return {};
     for (const QString& argument : arguments) {
+        // Only an option is looked for on disk: the items of a batch are thousands of paths.
+        if (!argument.startsWith(u"--") || !IsOption(argument, commandFlags, commandValues))
+            continue;
         // A link counts whether or not its target exists: a glob brings it in either way.
         const QFileInfo item(argument);
-        if (IsOption(argument, commandFlags, commandValues) && (item.exists() || item.isSymLink()))
+        if (item.exists() || item.isSymLink())
             return QStringLiteral("%1 is both an option and the item ./%1 in the working folder; nothing done: "
                                   "write -- before the paths to take it as a path")
                 .arg(argument);

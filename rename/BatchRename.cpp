@@ -28,19 +28,39 @@ QString DuplicateItemReason()
 class TNameKeys
 {
 public:
-    QString Of(const QString& folder, const QString& name)
+    QString Of(const QString& folder, QStringView name)
     {
+        const QString& resolved = Resolved(folder);
+        // Built in one piece: a batch builds one for every item and more for its candidates.
+        QString key;
+        key.reserve(resolved.size() + 1 + name.size());
+        key += resolved;
+        key += u'/';
+        key += name;
+        return SameItemKey(key);
+    }
+    QString Of(const QString& path) { return Of(PathPieces::Folder(path), PathPieces::Name(path)); }
+
+private:
+    // The items of a batch come folder by folder: the last folder answers most of them without
+    // a look in the table.
+    const QString& Resolved(const QString& folder)
+    {
+        if (folder == FLastFolder && !FLastResolved.isNull())
+            return FLastResolved;
         auto resolved = FFolders.constFind(folder);
         if (resolved == FFolders.constEnd()) {
             const QString canonical = QFileInfo(folder).canonicalFilePath();
             resolved = FFolders.insert(folder, canonical.isEmpty() ? folder : canonical);
         }
-        return SameItemKey(*resolved + u'/' + name);
+        FLastFolder = folder;
+        FLastResolved = *resolved;
+        return FLastResolved;
     }
-    QString Of(const QString& path) { return Of(PathPieces::Folder(path), PathPieces::Name(path)); }
 
-private:
     QHash<QString, QString> FFolders;
+    QString FLastFolder;
+    QString FLastResolved;
 };
 
 // The targets of a plan, for the names a run must not take from items still to come, keyed as
@@ -78,8 +98,13 @@ void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& pr
     for (const TBatchItem& item : plan.Items) {
         const bool moving = item.Refusal.isEmpty() && !KeepsItsName(item);
         moves.push_back({item.Source, item.Target, {item.Folder, item.Base, item.Extension}});
-        fromKeys.push_back(moving ? keys.Of(item.Source) : QString());
-        toKeys.push_back(moving ? keys.Of(item.Target) : QString());
+        if (!moving) {
+            fromKeys.emplace_back();
+            toKeys.emplace_back();
+            continue;
+        }
+        fromKeys.push_back(item.SourceKey.isEmpty() ? keys.Of(item.Source) : item.SourceKey);
+        toKeys.push_back(item.TargetKey.isEmpty() ? keys.Of(item.Target) : item.TargetKey);
     }
     const std::vector<TMoveStep> steps = OrderMoves(fromKeys, toKeys);
 
@@ -197,7 +222,8 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
                          PathPieces::Folder(source),
                          PathPieces::NameWithoutExtension(composed),
                          PathPieces::Extension(composed)};
-        QString key = keys.Of(source);
+        // The folder split off once serves the item and its key.
+        QString key = keys.Of(item.Folder, PathPieces::Name(source));
         if (given.contains(key)) {
             item.Refusal = DuplicateItemReason();
             duplicates.insert(plan.Items.size());
@@ -216,11 +242,16 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
     QSet<QString> leaving;
     planned.reserve(sources.size());
     leaving.reserve(sources.size());
+    std::vector<bool> keepsName(plan.Items.size(), false);
+    // Each item's target without a number, built once for both looks at it.
+    std::vector<QString> plainTargets(plan.Items.size());
     for (size_t index = 0; index < plan.Items.size(); ++index) {
         const TBatchItem& item = plan.Items[index];
         if (duplicates.contains(index))
             continue;
-        if (NumberedPath({item.Folder, item.Base, item.Extension}, 0) == item.Source)
+        plainTargets[index] = NumberedPath({item.Folder, item.Base, item.Extension}, 0);
+        keepsName[index] = plainTargets[index] == item.Source;
+        if (keepsName[index])
             planned.insert(sourceKeys[index]);
         else
             leaving.insert(sourceKeys[index]);
@@ -233,15 +264,17 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
     for (size_t index = 0; index < plan.Items.size(); ++index) {
         TBatchItem& item = plan.Items[index];
         const TTargetName name {item.Folder, item.Base, item.Extension};
-        if (duplicates.contains(index) || NumberedPath(name, 0) == item.Source)
+        if (duplicates.contains(index) || keepsName[index])
             continue;
         const QString folder = QDir::toNativeSeparators(item.Folder);
-        const QString nameKey = keys.Of(folder, item.Base + item.Extension);
+        const QString& plainTarget = plainTargets[index];
+        const QString nameKey
+            = keys.Of(folder, QStringView(plainTarget).right(item.Base.size() + item.Extension.size()));
         int count = lastNumbers.value(nameKey, -1) + 1;
         QString target;
         QString key;
         for (;; ++count) {
-            target = NumberedPath(name, count);
+            target = count == 0 ? plainTarget : NumberedPath(name, count);
             key = count == 0
                 ? nameKey
                 : keys.Of(folder, item.Base + QStringLiteral(" (") + QString::number(count) + u')' + item.Extension);
@@ -249,7 +282,9 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
                 break;
         }
         lastNumbers.insert(nameKey, count);
-        planned.insert(std::move(key));
+        planned.insert(key);
+        item.SourceKey = sourceKeys[index];
+        item.TargetKey = std::move(key);
         item.Target = std::move(target);
         item.Number = count;
         item.Numbered = count > 0 && item.Target != item.Source;

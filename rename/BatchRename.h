@@ -35,6 +35,11 @@ struct TBatchItem
     // Why the item is not moved at all: the same item was given earlier. Empty for an item to
     // move (a path that names nothing is planned, and fails as the move fails).
     QString Refusal = {};
+    // The source's and the target's paths as the file system tells names apart, as the plan
+    // keyed them for an item that moves, so that the run orders the moves without keying them
+    // again. Empty in a plan made otherwise: the run keys them itself.
+    QString SourceKey = {};
+    QString TargetKey = {};
 };
 
 struct TBatchPlan

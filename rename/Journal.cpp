@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace {
 
@@ -44,6 +46,30 @@ std::optional<TJournalKind> KindFromName(const QString& name)
 QByteArray PathField(const QString& path)
 {
     return SystemPath::ToNative(TabFields::Escape(path));
+}
+
+// The decimal digits of number appended to line, without a text of their own in between.
+template<typename TNumber> void AppendNumber(QByteArray& line, TNumber number)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
+    line.append(digits, end.ptr - digits);
+}
+
+// PathField appended to line. A path of ASCII with nothing to escape, as nearly every one is,
+// goes in as its own bytes without a field of its own in between: a batch writes thousands.
+void AppendPathField(QByteArray& line, const QString& path)
+{
+    const bool plain = std::all_of(path.cbegin(), path.cend(), [](QChar c) {
+        return c.unicode() < 0x80 && c != u'\\' && c != u'\t' && c != u'\r' && c != u'\n';
+    });
+    if (!plain) {
+        line += PathField(path);
+        return;
+    }
+    const qsizetype start = line.size();
+    line.resize(start + path.size());
+    std::transform(path.cbegin(), path.cend(), line.begin() + start, [](QChar c) { return char(c.unicode()); });
 }
 
 // The fields of one line; false when a field holds a broken escape.
@@ -295,8 +321,6 @@ struct TJournalWriter::TFile
     // Move lines not written yet, and when lines were last written.
     QByteArray Pending;
     QElapsedTimer SinceWritten;
-    // Reused for the numbers of the lines.
-    QByteArray Number;
     // Each item's planned move, for the short line of a move that went as planned.
     std::vector<TPlannedMove> Planned;
 
@@ -371,18 +395,22 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
 {
     // Appended piece by piece: a batch writes thousands of these lines.
     QByteArray items;
-    QByteArray number;
+    // Room for every line at once: two paths, two numbers of up to 20 digits and the tabs.
+    qsizetype size = 3;
+    for (const TPlannedMove& move : moves)
+        size += move.OldPath.size() + move.NewPath.size() + 48;
+    items.reserve(size);
     for (size_t index = 0; index < moves.size(); ++index) {
         const std::optional<TItemIdentity>& identity = FIdentities[index];
         items += "I\t";
-        items += PathField(moves[index].OldPath);
+        AppendPathField(items, moves[index].OldPath);
         items += '\t';
-        items += PathField(moves[index].NewPath);
+        AppendPathField(items, moves[index].NewPath);
         items += '\t';
         if (identity) {
-            items += number.setNum(identity->Device);
+            AppendNumber(items, identity->Device);
             items += '\t';
-            items += number.setNum(identity->Index);
+            AppendNumber(items, identity->Index);
         } else {
             items += '\t';
         }
@@ -452,7 +480,7 @@ void TJournalWriter::Moved(int index, const QString& from, const QString& to)
     if (from == planned.OldPath && to == planned.NewPath) {
         QByteArray& pending = FFile->Pending;
         pending += "D\t";
-        pending += FFile->Number.setNum(index);
+        AppendNumber(pending, index);
         pending += '\n';
         FFile->AddMove({});
     } else
