@@ -732,7 +732,10 @@ void TestMainWindow::orderChosenInTheTable()
             before << model->index(row, 2).data().toString();
         for (int index = 0; index < dialog.OrderBox()->count(); ++index)
             offered << dialog.OrderBox()->itemText(index);
-        dialog.OrderBox()->setCurrentIndex(dialog.OrderBox()->findText(QStringLiteral("更新日時順")));
+        // Chosen by keys, as a user does: End takes the last order, 更新日時順.
+        dialog.OrderBox()->setFocus();
+        QTest::keyClick(dialog.OrderBox(), Qt::Key_End);
+        QCOMPARE(dialog.OrderBox()->currentText(), QStringLiteral("更新日時順"));
     });
     DragFiles(items, PatternCenter(1), true);
 
@@ -790,7 +793,9 @@ void TestMainWindow::cancelledPlanChangesNothing()
     if (inTable) {
         BatchConfirmSeam::PushAnswerAfter(true, [&](TBatchConfirmDialog& dialog) {
             user.start();
-            dialog.OrderBox()->setCurrentIndex(dialog.OrderBox()->findText(QStringLiteral("更新日時順")));
+            // Chosen by keys, as a user does: End takes the last order, 更新日時順.
+            dialog.OrderBox()->setFocus();
+            QTest::keyClick(dialog.OrderBox(), Qt::Key_End);
             orderAfterCancel = dialog.OrderBox()->currentText();
         });
     } else {
@@ -826,7 +831,10 @@ void TestMainWindow::heldItemsReadTheirDatesWithProgress()
 {
     MakeStoreAndWindow();
     BatchConfirmSeam::PushAnswerAfter(false, [](TBatchConfirmDialog& dialog) {
-        dialog.OrderBox()->setCurrentIndex(dialog.OrderBox()->findText(QStringLiteral("更新日時順")));
+        // Chosen by keys, as a user does: End takes the last order, 更新日時順.
+        dialog.OrderBox()->setFocus();
+        QTest::keyClick(dialog.OrderBox(), Qt::Key_End);
+        QCOMPARE(dialog.OrderBox()->currentText(), QStringLiteral("更新日時順"));
     });
     DragFiles(MakeFiles({"x.jpg", "y.jpg"}), PatternCenter(1), true);
     QCOMPARE(m_form->BatchOrder(), TItemOrder::Modified);
