@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -108,6 +110,41 @@ void Write(std::FILE* stream, const QString& text)
     const QByteArray bytes = SystemPath::ToNative(text);
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) != size_t(bytes.size()) && stream == stdout
         && OutputError == 0)
+        OutputError = errno != 0 ? errno : EIO;
+}
+
+namespace {
+
+// Nothing in the bytes is escaped in a field: the escaped characters are ASCII, and no byte of
+// another character (nor an escaped byte of a name that is not UTF-8) is.
+bool IsPlainField(const QByteArray& bytes)
+{
+    // One search per character: the C library's looks at many bytes at a time.
+    const auto holds = [&bytes](char c) { return std::memchr(bytes.constData(), c, size_t(bytes.size())) != nullptr; };
+    return !bytes.isEmpty() && !holds('\\') && !holds('\t') && !holds('\n') && !holds('\r');
+}
+
+} // namespace
+
+void WriteRecord(std::FILE* stream, const QString& first, const QByteArray& firstNative, const QString& second,
+                 const QByteArray& secondNative)
+{
+#ifdef _WIN32
+    const bool console = IsTerminal(stream);
+#else
+    const bool console = false;
+#endif
+    if (console || !IsPlainField(firstNative) || !IsPlainField(secondNative)) {
+        Write(stream, Record(first, second));
+        return;
+    }
+    // One line per item of a batch: the bytes go into one buffer kept for the next line.
+    static thread_local std::string line;
+    line.assign(firstNative.constData(), size_t(firstNative.size()));
+    line += '\t';
+    line.append(secondNative.constData(), size_t(secondNative.size()));
+    line += '\n';
+    if (std::fwrite(line.data(), 1, line.size(), stream) != line.size() && stream == stdout && OutputError == 0)
         OutputError = errno != 0 ? errno : EIO;
 }
 

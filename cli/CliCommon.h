@@ -57,6 +57,10 @@ QString EscapeField(const QString& text);
 QString Record(const QVariantList& fields);
 // The same for the two paths of a rename line, built in one piece: a batch prints thousands.
 QString Record(const QString& first, const QString& second);
+// Writes Record(first, second) as Write writes it, from the bytes the system names the paths by
+// where they were made already (empty: made here).
+void WriteRecord(std::FILE* stream, const QString& first, const QByteArray& firstNative, const QString& second,
+                 const QByteArray& secondNative);
 
 struct TOptions
 {

@@ -109,7 +109,7 @@ int RunRename(const QStringList& arguments)
         const QString reason
             = dryRun && item.Reason.isEmpty() ? SafeRename::NameLengthRefusal(item.Target) : item.Reason;
         if (item.Moved || (dryRun && reason.isEmpty())) {
-            Cli::Write(stdout, Cli::Record(item.Source, item.Target));
+            Cli::WriteRecord(stdout, item.Source, item.SourceNative, item.Target, item.TargetNative);
             if (lineByLine || pace.LineWritten())
                 flushLines();
         } else {

@@ -10,15 +10,15 @@ namespace Cli {
 namespace {
 
 #ifndef _WIN32
-// An absolute path that cleaning would leave as it is: no empty, "." or ".." component and no
-// slash at the end. Most arguments are such (a shell's glob of an absolute folder), and a
-// batch of thousands need not build each of them anew to find that out.
-bool IsCleanAbsolute(const QString& path)
+// A path that cleaning would leave as it is: no empty, "." or ".." component and no slash at
+// the end; absolute, or relative when `relative`. Most arguments are such (a shell's glob of a
+// folder), and a batch of thousands need not build each of them anew to find that out.
+bool IsClean(const QString& path, bool relative)
 {
-    if (!path.startsWith(u'/') || path.size() == 1 || path.endsWith(u'/'))
+    if (path.isEmpty() || path.startsWith(u'/') != !relative || path == u"/" || path.endsWith(u'/'))
         return false;
-    qsizetype componentStart = 1;
-    for (qsizetype i = 1; i <= path.size(); ++i) {
+    qsizetype componentStart = relative ? 0 : 1;
+    for (qsizetype i = componentStart; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != u'/')
             continue;
         const QStringView component = QStringView(path).sliced(componentStart, i - componentStart);
@@ -34,12 +34,17 @@ bool IsCleanAbsolute(const QString& path)
 
 QString ItemPath(const QString& argument)
 {
-#ifndef _WIN32
-    if (IsCleanAbsolute(argument))
-        return argument;
-#endif
     // The command never changes its working folder.
     static const QDir workingFolder(SystemPath::CurrentFolder());
+#ifndef _WIN32
+    if (IsClean(argument, false))
+        return argument;
+    // A clean relative path lies below the working folder as it stands, which the system gives clean.
+    static const QString workingPrefix
+        = workingFolder.path().endsWith(u'/') ? workingFolder.path() : workingFolder.path() + u'/';
+    if (IsClean(argument, true) && workingPrefix.startsWith(u'/'))
+        return workingPrefix + argument;
+#endif
     // The system's own separator, the one the new names are built with: on Windows one path
     // never mixes "/" and "\".
     return QDir::toNativeSeparators(QDir::cleanPath(workingFolder.absoluteFilePath(argument)));

@@ -109,6 +109,17 @@ struct TListings
     int Depth = 0;
     QHash<QByteArray, std::shared_ptr<TFolderNames>> Folders;
     int ReadCount = 0;
+    // The folder asked about last, and its entry: a batch asks about one folder's items in a row,
+    // and comparing its path costs less than hashing it.
+    QByteArray LastPath;
+    TFolderNames* Last = nullptr;
+
+    void Clear()
+    {
+        Folders.clear();
+        LastPath.clear();
+        Last = nullptr;
+    }
 };
 
 thread_local TListings listings;
@@ -193,6 +204,8 @@ TFolderNames* NamesOf(const QByteArray& folderPath)
 {
     if (listings.Depth == 0 || listings.Folders.isEmpty())
         return nullptr;
+    if (listings.Last && folderPath == listings.LastPath)
+        return listings.Last->Usable ? listings.Last : nullptr;
     const auto found = listings.Folders.constFind(folderPath);
     if (found == listings.Folders.constEnd())
         return nullptr;
@@ -201,6 +214,8 @@ TFolderNames* NamesOf(const QByteArray& folderPath)
         names.Asked = true;
         ReadNames(found.key(), names);
     }
+    listings.LastPath = found.key();
+    listings.Last = &names;
     return names.Usable ? &names : nullptr;
 }
 
@@ -250,7 +265,7 @@ TReadFolderNames::TReadFolderNames(const QStringList& itemPaths)
 TReadFolderNames::~TReadFolderNames()
 {
     if (--listings.Depth == 0)
-        listings.Folders.clear();
+        listings.Clear();
 }
 
 int FolderNamesReadForTesting()
@@ -261,7 +276,10 @@ int FolderNamesReadForTesting()
 TPlace::TPlace(const QByteArray& nativePath)
     : FPath(nativePath)
 {
-    const qsizetype slash = FPath.lastIndexOf('/');
+    // Sought from the end by hand: the name is short, and a batch makes thousands of places.
+    qsizetype slash = FPath.size() - 1;
+    while (slash >= 0 && FPath.constData()[slash] != '/')
+        --slash;
     if (slash < 0 || slash + 1 == FPath.size()) {
         // A bare name, or a path that ends in a slash: the system takes it whole.
         FFolder = AT_FDCWD;

@@ -11,9 +11,14 @@ namespace ItemIdentity {
 
 std::optional<TItemIdentity> Read(const QString& path)
 {
+    return Read(path, SystemPath::ToNative(path));
+}
+
+std::optional<TItemIdentity> Read(const QString&, const QByteArray& native)
+{
     // Relative to the item's folder: a batch keeps it open, and a path beyond the system's
     // limit is reached.
-    const FolderMoves::TPlace place(SystemPath::ToNative(path));
+    const FolderMoves::TPlace place(native);
     // A batch reads its folder's names, inode numbers with them, rather than asking each item.
     if (const auto listed = FolderMoves::ListedIdentity(place))
         return TItemIdentity {listed->first, listed->second};

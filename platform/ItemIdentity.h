@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -21,6 +22,9 @@ namespace ItemIdentity {
 // The identity of the item at path itself (a symbolic link is not followed); none when
 // nothing stands there or it cannot be asked.
 std::optional<TItemIdentity> Read(const QString& path);
+// The same with the bytes the system names the path by (SystemPath::ToNative) made already;
+// Windows takes the text.
+std::optional<TItemIdentity> Read(const QString& path, const QByteArray& native);
 
 // The path of an item of folder (not below it) with that identity; empty when none has it.
 // For an item whose name was not recorded: the folder is read once.

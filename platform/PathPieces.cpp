@@ -36,6 +36,16 @@ bool IsFolderSeparator(const PathSyntax& syntax, QChar c)
 
 int LastFolderSeparator(const QString& path, const PathSyntax& syntax)
 {
+    // One separator: one comparison per character. A name is short, and the search stops at its start.
+    if (syntax.FolderSeparators.size() == 1) {
+        const char16_t separator = syntax.FolderSeparators.front().unicode();
+        const QChar* units = path.constData();
+        for (int i = path.size() - 1; i >= 0; --i) {
+            if (units[i].unicode() == separator)
+                return i;
+        }
+        return -1;
+    }
     for (int i = path.size() - 1; i >= 0; --i) {
         if (IsFolderSeparator(syntax, path[i]))
             return i;
@@ -45,6 +55,8 @@ int LastFolderSeparator(const QString& path, const PathSyntax& syntax)
 
 int LastNameSeparator(const QString& path, const PathSyntax& syntax)
 {
+    if (!syntax.DriveColon)
+        return LastFolderSeparator(path, syntax);
     for (int i = path.size() - 1; i >= 0; --i) {
         if (IsFolderSeparator(syntax, path[i]) || (syntax.DriveColon && path[i] == u':'))
             return i;
@@ -58,11 +70,17 @@ namespace PathPieces {
 
 QString Folder(const QString& path, const PathSyntax& syntax)
 {
+    const qsizetype size = FolderSize(path, syntax);
+    return size < 0 ? QString() : path.left(size);
+}
+
+qsizetype FolderSize(const QString& path, const PathSyntax& syntax)
+{
     const int separator = LastFolderSeparator(path, syntax);
     if (separator < 0)
-        return {};
+        return -1;
     const bool afterDrive = syntax.DriveColon && separator == 2 && path[1] == u':' && path[0].isLetter();
-    return path.left(afterDrive ? separator + 1 : separator);
+    return afterDrive ? separator + 1 : separator;
 }
 
 QString Name(const QString& path, const PathSyntax& syntax)
@@ -89,8 +107,8 @@ qsizetype ExtensionSize(QStringView path, const PathSyntax& syntax)
 
 QString NameWithoutExtension(const QString& path, const PathSyntax& syntax)
 {
-    const QString name = Name(path, syntax);
-    return name.left(name.size() - ExtensionSize(name, syntax));
+    const QStringView name = QStringView(path).sliced(LastNameSeparator(path, syntax) + 1);
+    return name.first(name.size() - ExtensionSize(name, syntax)).toString();
 }
 
 QString ParentPath(const QString& path, const PathSyntax& syntax)

@@ -20,6 +20,8 @@ namespace PathPieces {
 
 // The text before the last separator; on Windows a separator right after "X:" stays.
 QString Folder(const QString& path, const PathSyntax& syntax = PathSyntax::Native());
+// The length of Folder(path), without building it; -1 when the path has no separator.
+qsizetype FolderSize(const QString& path, const PathSyntax& syntax = PathSyntax::Native());
 // The text after the last separator (or drive colon); the whole path when there is none.
 QString Name(const QString& path, const PathSyntax& syntax = PathSyntax::Native());
 // From the last dot after the last separator to the end, dot included; empty without such a dot.

@@ -95,11 +95,16 @@ namespace SafeRename {
 
 TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
 {
+    return MoveWithoutReplacing(oldPath, SystemPath::ToNative(oldPath), newPath, SystemPath::ToNative(newPath));
+}
+
+TMoveResult MoveWithoutReplacing(const QString&, const QByteArray& oldNative, const QString&,
+                                 const QByteArray& newNative)
+{
     // Both names are usually in one folder: it is opened once.
     const FolderMoves::TKeepFoldersOpen openFolders;
-    const QByteArray oldNative = SystemPath::ToNative(oldPath);
     const FolderMoves::TPlace from(oldNative);
-    const FolderMoves::TPlace to(SystemPath::ToNative(newPath));
+    const FolderMoves::TPlace to(newNative);
     TMoveResult moved = Move(from, to);
     if (moved.Succeeded)
         FolderMoves::Moved(from, to, oldNative);
@@ -133,6 +138,11 @@ bool IsExistingItem(const QString& path)
 {
     struct stat status;
     return StatusOf(path, status);
+}
+
+bool HoldsName(const QString&, const QByteArray& native)
+{
+    return FolderMoves::IsNameTaken(FolderMoves::TPlace(native));
 }
 
 bool HoldsName(const QString& path, QString* reason)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Renaming in place without ever replacing what already stands at the new path, and the
@@ -18,6 +19,11 @@ struct TMoveResult
 // Moves the file or folder at oldPath to newPath; refuses when newPath exists, also when it
 // appears at the last moment. Symbolic links are moved themselves, never followed.
 TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath);
+// The same with the bytes the system names both paths by (SystemPath::ToNative of each) made
+// already: a batch makes them once per item for its checks, its journal and its move. Windows
+// names a path by its text and takes the texts.
+TMoveResult MoveWithoutReplacing(const QString& oldPath, const QByteArray& oldNative, const QString& newPath,
+                                 const QByteArray& newNative);
 
 // The system's reason why a move to newPath would fail for its last name alone: the name
 // has more bytes than the file system of its folder allows. Empty when the name fits, or
@@ -36,6 +42,8 @@ bool IsExistingItem(const QString& path);
 // without a reason, while a FolderMoves::TReadFolderNames lives, it is answered from the
 // folder's names.
 bool HoldsName(const QString& path, QString* reason = nullptr);
+// HoldsName without a reason, with the path's bytes made already (as for MoveWithoutReplacing).
+bool HoldsName(const QString& path, const QByteArray& native);
 
 // Makes every move take the way used where the file system refuses the no-replace flag.
 void SetFlagRefusedForTesting(bool refused);

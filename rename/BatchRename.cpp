@@ -8,6 +8,7 @@
 #include "PathPieces.h"
 #include "PatternComposer.h"
 #include "SafeRename.h"
+#include "SystemPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +41,15 @@ public:
         return SameItemKey(key);
     }
     QString Of(const QString& path) { return Of(PathPieces::Folder(path), PathPieces::Name(path)); }
+    // The key of path, the item name of folder.
+    QString OfPath(const QString& folder, const QString& path, QStringView name)
+    {
+        // A folder that resolves to itself, as nearly every one does, makes the key the path
+        // itself: shared with it rather than built anew for every item.
+        if (path.size() == folder.size() + 1 + name.size() && path[folder.size()] == u'/' && Resolved(folder) == folder)
+            return SameItemKey(path);
+        return Of(folder, name);
+    }
 
 private:
     // The items of a batch come folder by folder: the last folder answers most of them without
@@ -61,6 +71,22 @@ private:
     QHash<QString, QString> FFolders;
     QString FLastFolder;
     QString FLastResolved;
+};
+
+// One string for equal texts that come one after another: a batch's items come folder by folder,
+// and most of its names share their extension, so their items share one string of each.
+class TSharedText
+{
+public:
+    const QString& Of(QStringView text)
+    {
+        if (text != FLast)
+            FLast = text.toString();
+        return FLast;
+    }
+
+private:
+    QString FLast;
 };
 
 // The targets of a plan, for the names a run must not take from items still to come, keyed as
@@ -115,7 +141,8 @@ void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& pr
             planned = PlannedTargets(plan);
         return planned.contains(SameItemKey(path));
     };
-    std::vector<std::optional<TBatchOutcome>> outcomes(count);
+    // Each outcome in its item's place, in plan order; a place no outcome took keeps Index -1.
+    result.Items.resize(count);
     TMoveSetCalls calls;
     calls.Move = [&](int index) -> TMoveOutcome {
         const TBatchItem& item = plan.Items[static_cast<size_t>(index)];
@@ -130,17 +157,26 @@ void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& pr
             return {mode == TRenameMode::Move, item.Target, {}};
         }
         const TTargetName name {item.Folder, item.Base, item.Extension};
-        return MoveToFreeTarget(item.Source, name, {item.Target, item.Number}, plannedForOthers);
+        if (item.SourceNative.isEmpty())
+            return MoveToFreeTarget(item.Source, name, {item.Target, item.Number}, plannedForOthers);
+        return MoveToFreeTarget(item.Source, item.SourceNative, name, {item.Target, item.Number}, item.TargetNative,
+                                plannedForOthers);
     };
     calls.Moved = record;
     calls.Progress = progress;
     calls.Begun = [&](int index) { reached = std::max(reached, index + 1); };
     calls.Finished = [&](int index, const TMoveOutcome& moved) {
         const TBatchItem& item = plan.Items[static_cast<size_t>(index)];
-        outcomes[static_cast<size_t>(index)]
-            = TBatchOutcome {item.Source, moved.Target, moved.Moved, moved.Reason, index};
+        TBatchOutcome& outcome = result.Items[static_cast<size_t>(index)];
+        outcome = TBatchOutcome {item.Source,
+                                 moved.Target,
+                                 moved.Moved,
+                                 moved.Reason,
+                                 index,
+                                 item.SourceNative,
+                                 moved.Target == item.Target ? item.TargetNative : QByteArray()};
         if (report)
-            report(*outcomes[static_cast<size_t>(index)]);
+            report(outcome);
     };
     calls.AlsoTaken = plannedForOthers;
     // The dry run parks nothing: a parked item is reported where the real run gives it its name.
@@ -153,10 +189,9 @@ void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& pr
     }
     // The outcomes are kept in plan order, also when a call-out throws.
     const auto collect = [&] {
-        for (std::optional<TBatchOutcome>& outcome : outcomes) {
-            if (outcome)
-                result.Items.push_back(std::move(*outcome));
-        }
+        result.Items.erase(std::remove_if(result.Items.begin(), result.Items.end(),
+                                          [](const TBatchOutcome& outcome) { return outcome.Index < 0; }),
+                           result.Items.end());
     };
     try {
         result.Cancelled = !RunMoveSet(moves, mode == TRenameMode::DryRun ? drySteps : steps, calls);
@@ -206,8 +241,8 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
     QSet<QString> given;
     given.reserve(sources.size());
     QSet<size_t> duplicates;
-    std::vector<QString> sourceKeys;
-    sourceKeys.reserve(static_cast<size_t>(sources.size()));
+    TSharedText folders;
+    TSharedText extensions;
     const int total = static_cast<int>(sources.size());
     plan.Items.reserve(static_cast<size_t>(sources.size()));
     quint32 step = 0;
@@ -216,21 +251,23 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
             throw PlanCancelled();
         const QString composed = composer.Compose(source, step++);
         CheckComposedName(composed);
+        const qsizetype folderSize = PathPieces::FolderSize(source);
         TBatchItem item {source,
                          source,
                          false,
-                         PathPieces::Folder(source),
+                         folders.Of(folderSize < 0 ? QStringView() : QStringView(source).first(folderSize)),
                          PathPieces::NameWithoutExtension(composed),
-                         PathPieces::Extension(composed)};
+                         extensions.Of(QStringView(composed).right(PathPieces::ExtensionSize(composed)))};
         // The folder split off once serves the item and its key.
-        QString key = keys.Of(item.Folder, PathPieces::Name(source));
-        if (given.contains(key)) {
+        item.SourceKey = keys.OfPath(item.Folder, source, PathPieces::Name(source));
+        item.SourceNative = SystemPath::ToNative(source);
+        // Inserted and counted: one look in the set tells a second time.
+        const qsizetype before = given.size();
+        given.insert(item.SourceKey);
+        if (given.size() == before) {
             item.Refusal = DuplicateItemReason();
             duplicates.insert(plan.Items.size());
-        } else {
-            given.insert(key);
         }
-        sourceKeys.push_back(std::move(key));
         plan.Items.push_back(std::move(item));
     }
 
@@ -239,22 +276,26 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
     // name comes out as it is keeps it before any other item chooses; the names of the items
     // that move are free.
     QSet<QString> planned;
-    QSet<QString> leaving;
+    // Every name given, less those of items that keep theirs.
+    QSet<QString> leaving = std::move(given);
     planned.reserve(sources.size());
-    leaving.reserve(sources.size());
     std::vector<bool> keepsName(plan.Items.size(), false);
     // Each item's target without a number, built once for both looks at it.
     std::vector<QString> plainTargets(plan.Items.size());
     for (size_t index = 0; index < plan.Items.size(); ++index) {
-        const TBatchItem& item = plan.Items[index];
-        if (duplicates.contains(index))
+        TBatchItem& item = plan.Items[index];
+        if (duplicates.contains(index)) {
+            item.SourceKey.clear();
             continue;
+        }
         plainTargets[index] = NumberedPath({item.Folder, item.Base, item.Extension}, 0);
         keepsName[index] = plainTargets[index] == item.Source;
-        if (keepsName[index])
-            planned.insert(sourceKeys[index]);
-        else
-            leaving.insert(sourceKeys[index]);
+        if (keepsName[index]) {
+            leaving.remove(item.SourceKey);
+            planned.insert(item.SourceKey);
+            item.SourceKey.clear();
+            item.TargetNative = item.SourceNative;
+        }
     }
     // Per composed name, keyed as planned, the number its last item was given: every lower
     // number was taken when that item looked and stays taken, so the next item with the name
@@ -262,30 +303,37 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
     QHash<QString, int> lastNumbers;
     // An item that names nothing is planned all the same, as the run tries it.
     for (size_t index = 0; index < plan.Items.size(); ++index) {
-        TBatchItem& item = plan.Items[index];
-        const TTargetName name {item.Folder, item.Base, item.Extension};
         if (duplicates.contains(index) || keepsName[index])
             continue;
+        TBatchItem& item = plan.Items[index];
+        const TTargetName name {item.Folder, item.Base, item.Extension};
         const QString folder = QDir::toNativeSeparators(item.Folder);
         const QString& plainTarget = plainTargets[index];
-        const QString nameKey
-            = keys.Of(folder, QStringView(plainTarget).right(item.Base.size() + item.Extension.size()));
-        int count = lastNumbers.value(nameKey, -1) + 1;
+        const QString nameKey = keys.OfPath(folder, plainTarget,
+                                            QStringView(plainTarget).right(item.Base.size() + item.Extension.size()));
+        const auto last = lastNumbers.constFind(nameKey);
+        int count = last == lastNumbers.constEnd() ? 0 : *last + 1;
         QString target;
         QString key;
+        QByteArray native;
         for (;; ++count) {
             target = count == 0 ? plainTarget : NumberedPath(name, count);
             key = count == 0
                 ? nameKey
                 : keys.Of(folder, item.Base + QStringLiteral(" (") + QString::number(count) + u')' + item.Extension);
-            if (!planned.contains(key) && (leaving.contains(key) || !SafeRename::HoldsName(target)))
+            if (planned.contains(key))
+                continue;
+            native = SystemPath::ToNative(target);
+            if (leaving.contains(key) || !SafeRename::HoldsName(target, native))
                 break;
         }
-        lastNumbers.insert(nameKey, count);
+        // A name given without a number needs no entry: the next item with it finds it planned.
+        if (count > 0)
+            lastNumbers.insert(nameKey, count);
         planned.insert(key);
-        item.SourceKey = sourceKeys[index];
         item.TargetKey = std::move(key);
         item.Target = std::move(target);
+        item.TargetNative = std::move(native);
         item.Number = count;
         item.Numbered = count > 0 && item.Target != item.Source;
     }
@@ -308,8 +356,8 @@ std::optional<TBatchResult> RunJournaledBatch(const TBatchPlan& plan, TJournalWr
     std::vector<TPlannedMove> moves;
     moves.reserve(plan.Items.size());
     for (const TBatchItem& item : plan.Items)
-        moves.push_back({item.Source, item.Target});
-    if (!journal.Begin(moves))
+        moves.push_back({item.Source, item.Target, item.SourceNative, item.TargetNative});
+    if (!journal.Begin(std::move(moves)))
         return std::nullopt;
     // Every move, to and from a temporary name too, so that recovery finds a parked item.
     const TMoveRecord record

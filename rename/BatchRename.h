@@ -3,6 +3,7 @@
 #include "DropRename.h"
 #include "UnitData.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,11 @@ struct TBatchItem
     // again. Empty in a plan made otherwise: the run keys them itself.
     QString SourceKey = {};
     QString TargetKey = {};
+    // The source's and the target's paths in the bytes the system names them by, made once by
+    // the plan for the run's identities, moves, journal lines and output lines. Empty in a plan
+    // made otherwise: each of those makes them itself.
+    QByteArray SourceNative = {};
+    QByteArray TargetNative = {};
 };
 
 struct TBatchPlan
@@ -79,6 +85,10 @@ struct TBatchOutcome
     QString Reason;
     // The item's place in the plan; -1 for a move that is no plan's.
     int Index = -1;
+    // Source and Target in the bytes the system names them by, where the plan made them (Target
+    // only when it is the planned one); empty otherwise.
+    QByteArray SourceNative = {};
+    QByteArray TargetNative = {};
 };
 
 struct TBatchResult

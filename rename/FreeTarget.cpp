@@ -2,6 +2,7 @@
 
 #include "PathPieces.h"
 #include "SafeRename.h"
+#include "SystemPath.h"
 
 #include <QDir>
 #include <algorithm>
@@ -67,13 +68,23 @@ TFreeTarget FindFreeTarget(const TTargetName& name, int firstCount, const TAlsoT
 TMoveOutcome MoveToFreeTarget(const QString& source, const TTargetName& name, TFreeTarget target,
                               const TAlsoTaken& alsoTaken)
 {
+    QByteArray targetNative = SystemPath::ToNative(target.Path);
+    return MoveToFreeTarget(source, SystemPath::ToNative(source), name, std::move(target), std::move(targetNative),
+                            alsoTaken);
+}
+
+TMoveOutcome MoveToFreeTarget(const QString& source, const QByteArray& sourceNative, const TTargetName& name,
+                              TFreeTarget target, QByteArray targetNative, const TAlsoTaken& alsoTaken)
+{
     for (int attempt = 1;; ++attempt) {
         if (beforeMoveForTesting)
             beforeMoveForTesting(target.Path);
-        const SafeRename::TMoveResult moved = SafeRename::MoveWithoutReplacing(source, target.Path);
+        const SafeRename::TMoveResult moved
+            = SafeRename::MoveWithoutReplacing(source, sourceNative, target.Path, targetNative);
         if (moved.Succeeded || !moved.TargetExists || attempt == MaxMoveAttempts)
             return {moved.Succeeded, target.Path, moved.Reason};
         target = FindFreeTarget(name, target.Count + 1, alsoTaken);
+        targetNative = SystemPath::ToNative(target.Path);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "StoreErrors.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -59,3 +60,7 @@ struct TMoveOutcome
 // the next free name, a limited number of times.
 TMoveOutcome MoveToFreeTarget(const QString& source, const TTargetName& name, TFreeTarget target,
                               const TAlsoTaken& alsoTaken = {});
+// The same with the bytes the system names source and target.Path by (SystemPath::ToNative)
+// made already, as a batch's plan makes them.
+TMoveOutcome MoveToFreeTarget(const QString& source, const QByteArray& sourceNative, const TTargetName& name,
+                              TFreeTarget target, QByteArray targetNative, const TAlsoTaken& alsoTaken = {});

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -56,10 +57,24 @@ template<typename TNumber> void AppendNumber(QByteArray& line, TNumber number)
     line.append(digits, end.ptr - digits);
 }
 
-// PathField appended to line. A path of ASCII with nothing to escape, as nearly every one is,
-// goes in as its own bytes without a field of its own in between: a batch writes thousands.
-void AppendPathField(QByteArray& line, const QString& path)
+// Nothing in the bytes is escaped in a field. The escaped characters are ASCII, and no byte of
+// another character's UTF-8 (nor an escaped byte of a name that is not UTF-8) is.
+bool IsPlainField(const QByteArray& bytes)
 {
+    // One search per character: the C library's looks at many bytes at a time.
+    const auto holds = [&bytes](char c) { return std::memchr(bytes.constData(), c, size_t(bytes.size())) != nullptr; };
+    return !holds('\\') && !holds('\t') && !holds('\n') && !holds('\r');
+}
+
+// PathField appended to line. A path with nothing to escape, as nearly every one is, goes in as
+// its own bytes without a field of its own in between: a batch writes thousands. native: the
+// path's bytes when the caller made them already.
+void AppendPathField(QByteArray& line, const QString& path, const QByteArray& native = {})
+{
+    if (!native.isEmpty() && IsPlainField(native)) {
+        line += native;
+        return;
+    }
     const bool plain = std::all_of(path.cbegin(), path.cend(), [](QChar c) {
         return c.unicode() < 0x80 && c != u'\\' && c != u'\t' && c != u'\r' && c != u'\n';
     });
@@ -364,7 +379,7 @@ TJournalWriter::TJournalWriter(const TJournal* journal, TJournalKind kind, int r
 
 TJournalWriter::~TJournalWriter() = default;
 
-bool TJournalWriter::Begin(const std::vector<TPlannedMove>& moves)
+bool TJournalWriter::Begin(std::vector<TPlannedMove> moves)
 {
     FIdentities.clear();
     FIdentities.reserve(moves.size());
@@ -378,13 +393,17 @@ bool TJournalWriter::Begin(const std::vector<TPlannedMove>& moves)
         const FolderMoves::TKeepFoldersOpen openFolders;
         const FolderMoves::TReadFolderNames folderNames(sources);
         for (const TPlannedMove& move : moves)
-            FIdentities.push_back(ItemIdentity::Read(move.OldPath));
+            FIdentities.push_back(move.OldNative.isEmpty() ? ItemIdentity::Read(move.OldPath)
+                                                           : ItemIdentity::Read(move.OldPath, move.OldNative));
     }
     if (!FJournal)
         return true;
     FRefusal = Write(moves);
-    if (FRefusal.isEmpty())
+    if (FRefusal.isEmpty()) {
+        // Kept for the short line of a move that goes as planned.
+        FFile->Planned = std::move(moves);
         return true;
+    }
     FFile.reset();
     FBatchId = 0;
     // Going on without the journal is the user's choice, never the program's.
@@ -403,9 +422,9 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
     for (size_t index = 0; index < moves.size(); ++index) {
         const std::optional<TItemIdentity>& identity = FIdentities[index];
         items += "I\t";
-        AppendPathField(items, moves[index].OldPath);
+        AppendPathField(items, moves[index].OldPath, moves[index].OldNative);
         items += '\t';
-        AppendPathField(items, moves[index].NewPath);
+        AppendPathField(items, moves[index].NewPath, moves[index].NewNative);
         items += '\t';
         if (identity) {
             AppendNumber(items, identity->Device);
@@ -449,7 +468,6 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
         return path + QStringLiteral(": ") + failure;
     }
     FBatchId = id;
-    FFile->Planned = moves;
     FFile->SinceWritten.start();
     return {};
 }

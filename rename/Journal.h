@@ -2,6 +2,7 @@
 
 #include "ItemIdentity.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -71,6 +72,10 @@ struct TPlannedMove
 {
     QString OldPath;
     QString NewPath;
+    // Both paths in the bytes the system names them by, where the caller made them already
+    // (SystemPath::ToNative); empty: made here.
+    QByteArray OldNative = {};
+    QByteArray NewNative = {};
 };
 
 // Asked when the journal cannot be written, with the reason: true goes on without recording.
@@ -132,7 +137,7 @@ public:
     // Records the batch and every item with its identity, on the disk, before the first move.
     // False when the journal cannot be written and the call-out did not choose to go on: then
     // nothing may move. Refusal() tells why.
-    bool Begin(const std::vector<TPlannedMove>& moves);
+    bool Begin(std::vector<TPlannedMove> moves);
     // A move of item index (in the order given to Begin) is done. The lines go to the file in
     // pieces, at least every 50 ms; recovery finds an item whose line a kill lost by its identity.
     void Moved(int index, const QString& from, const QString& to);

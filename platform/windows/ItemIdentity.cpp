@@ -29,6 +29,11 @@ std::optional<TItemIdentity> Read(const QString& path)
                           (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
+std::optional<TItemIdentity> Read(const QString& path, const QByteArray&)
+{
+    return Read(path);
+}
+
 QString FindInFolder(const QString& folder, const TItemIdentity& identity)
 {
     const QDir dir(folder);

@@ -26,6 +26,11 @@ TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
     return {false, error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS, WindowsApi::ErrorText(error)};
 }
 
+TMoveResult MoveWithoutReplacing(const QString& oldPath, const QByteArray&, const QString& newPath, const QByteArray&)
+{
+    return MoveWithoutReplacing(oldPath, newPath);
+}
+
 QString NameLengthRefusal(const QString& newPath)
 {
     // The limit counts UTF-16 units of the name, as the file system of the folder's volume keeps it.
@@ -66,6 +71,11 @@ bool HoldsName(const QString& path, QString* reason)
     if (reason)
         *reason = WindowsApi::ErrorText(GetLastError());
     return false;
+}
+
+bool HoldsName(const QString& path, const QByteArray&)
+{
+    return HoldsName(path);
 }
 
 void SetFlagRefusedForTesting(bool)
