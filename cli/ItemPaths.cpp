@@ -42,8 +42,14 @@ QString ItemPath(const QString& argument)
     // A clean relative path lies below the working folder as it stands, which the system gives clean.
     static const QString workingPrefix
         = workingFolder.path().endsWith(u'/') ? workingFolder.path() : workingFolder.path() + u'/';
-    if (IsClean(argument, true) && workingPrefix.startsWith(u'/'))
-        return workingPrefix + argument;
+    if (IsClean(argument, true) && workingPrefix.startsWith(u'/')) {
+        // Built in one piece: a batch builds thousands.
+        QString path;
+        path.reserve(workingPrefix.size() + argument.size());
+        path += workingPrefix;
+        path += argument;
+        return path;
+    }
 #endif
     // The system's own separator, the one the new names are built with: on Windows one path
     // never mixes "/" and "\".

@@ -5,6 +5,7 @@
 #include "FreeTarget.h"
 #include "Journal.h"
 #include "MoveOrder.h"
+#include "MoveSetRun.h"
 #include "PathPieces.h"
 #include "PatternComposer.h"
 #include "SafeRename.h"
@@ -105,25 +106,91 @@ bool KeepsItsName(const TBatchItem& item)
     return item.Refusal.isEmpty() && item.Target == item.Source;
 }
 
-// Each move done, with the item's place in the plan: what the journal records.
-using TMoveRecord = std::function<void(int index, const QString& from, const QString& to)>;
+// The plan's items as the moves of a set: read from the plan itself, not from a copy.
+struct TPlanMoves
+{
+    const TBatchPlan& Plan;
+
+    const QString& From(int index) const { return Plan.Items[static_cast<size_t>(index)].Source; }
+    const QString& To(int index) const { return Plan.Items[static_cast<size_t>(index)].Target; }
+    TTargetName Name(int index) const
+    {
+        const TBatchItem& item = Plan.Items[static_cast<size_t>(index)];
+        return {item.Folder, item.Base, item.Extension};
+    }
+};
+
+// What the run does with each item, called directly for each: a batch has thousands.
+struct TPlanCalls
+{
+    const TBatchPlan& Plan;
+    TRenameMode Mode;
+    const TBatchProgress& GoOn;
+    const TBatchReport& Report;
+    // Each move done, with the item's place in the plan; null for a run without a journal.
+    TJournalWriter* Journal;
+    TBatchResult& Result;
+    int& Reached;
+    const TAlsoTaken& PlannedForOthers;
+
+    TMoveOutcome Move(int index) const
+    {
+        const TBatchItem& item = Plan.Items[static_cast<size_t>(index)];
+        if (!item.Refusal.isEmpty())
+            return {false, item.Target, item.Refusal};
+        // The dry run, and an item that keeps its name, meet a path that names nothing as the
+        // move would.
+        if (KeepsItsName(item) || Mode == TRenameMode::DryRun) {
+            QString reason;
+            if (!SafeRename::HoldsName(item.Source, &reason))
+                return {false, item.Target, reason};
+            return {Mode == TRenameMode::Move, item.Target, {}};
+        }
+        const TTargetName name {item.Folder, item.Base, item.Extension};
+        if (item.SourceNative.isEmpty())
+            return MoveToFreeTarget(item.Source, name, {item.Target, item.Number}, PlannedForOthers);
+        return MoveToFreeTarget(item.Source, item.SourceNative, name, {item.Target, item.Number}, item.TargetNative,
+                                PlannedForOthers);
+    }
+    // A batch parks an item only for a circle of its own items.
+    QString Refusal(int) const { return {}; }
+    void Moved(int index, const QString& from, const QString& to) const
+    {
+        if (Journal)
+            Journal->Moved(index, from, to);
+    }
+    bool Progress(int done, int total) const { return !GoOn || GoOn(done, total); }
+    void Begun(int index) const { Reached = std::max(Reached, index + 1); }
+    void Finished(int index, const TMoveOutcome& moved) const
+    {
+        const TBatchItem& item = Plan.Items[static_cast<size_t>(index)];
+        TBatchOutcome& outcome = Result.Items[static_cast<size_t>(index)];
+        outcome = TBatchOutcome {item.Source,
+                                 moved.Target,
+                                 moved.Moved,
+                                 moved.Reason,
+                                 index,
+                                 item.SourceNative,
+                                 moved.Target == item.Target ? item.TargetNative : QByteArray()};
+        if (Report)
+            Report(outcome);
+    }
+    const TAlsoTaken& AlsoTaken() const { return PlannedForOthers; }
+};
 
 // Moves (or, dry, only reports) the items, each after the item that holds its target, until
 // the progress says stop. reached: one past the last item begun, in plan order.
 void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress, const TBatchReport& report,
-              const TMoveRecord& record, TBatchResult& result, int& reached)
+              TJournalWriter* journal, TBatchResult& result, int& reached)
 {
     const size_t count = plan.Items.size();
-    std::vector<TSetMove> moves;
     std::vector<QString> fromKeys;
     std::vector<QString> toKeys;
-    moves.reserve(count);
     fromKeys.reserve(count);
     toKeys.reserve(count);
     TNameKeys keys;
     for (const TBatchItem& item : plan.Items) {
         const bool moving = item.Refusal.isEmpty() && !KeepsItsName(item);
-        moves.push_back({item.Source, item.Target, {item.Folder, item.Base, item.Extension}});
         if (!moving) {
             fromKeys.emplace_back();
             toKeys.emplace_back();
@@ -143,42 +210,7 @@ void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& pr
     };
     // Each outcome in its item's place, in plan order; a place no outcome took keeps Index -1.
     result.Items.resize(count);
-    TMoveSetCalls calls;
-    calls.Move = [&](int index) -> TMoveOutcome {
-        const TBatchItem& item = plan.Items[static_cast<size_t>(index)];
-        if (!item.Refusal.isEmpty())
-            return {false, item.Target, item.Refusal};
-        // The dry run, and an item that keeps its name, meet a path that names nothing as the
-        // move would.
-        if (KeepsItsName(item) || mode == TRenameMode::DryRun) {
-            QString reason;
-            if (!SafeRename::HoldsName(item.Source, &reason))
-                return {false, item.Target, reason};
-            return {mode == TRenameMode::Move, item.Target, {}};
-        }
-        const TTargetName name {item.Folder, item.Base, item.Extension};
-        if (item.SourceNative.isEmpty())
-            return MoveToFreeTarget(item.Source, name, {item.Target, item.Number}, plannedForOthers);
-        return MoveToFreeTarget(item.Source, item.SourceNative, name, {item.Target, item.Number}, item.TargetNative,
-                                plannedForOthers);
-    };
-    calls.Moved = record;
-    calls.Progress = progress;
-    calls.Begun = [&](int index) { reached = std::max(reached, index + 1); };
-    calls.Finished = [&](int index, const TMoveOutcome& moved) {
-        const TBatchItem& item = plan.Items[static_cast<size_t>(index)];
-        TBatchOutcome& outcome = result.Items[static_cast<size_t>(index)];
-        outcome = TBatchOutcome {item.Source,
-                                 moved.Target,
-                                 moved.Moved,
-                                 moved.Reason,
-                                 index,
-                                 item.SourceNative,
-                                 moved.Target == item.Target ? item.TargetNative : QByteArray()};
-        if (report)
-            report(outcome);
-    };
-    calls.AlsoTaken = plannedForOthers;
+    const TPlanCalls calls {plan, mode, progress, report, journal, result, reached, plannedForOthers};
     // The dry run parks nothing: a parked item is reported where the real run gives it its name.
     std::vector<TMoveStep> drySteps;
     if (mode == TRenameMode::DryRun) {
@@ -194,7 +226,7 @@ void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& pr
                            result.Items.end());
     };
     try {
-        result.Cancelled = !RunMoveSet(moves, mode == TRenameMode::DryRun ? drySteps : steps, calls);
+        result.Cancelled = !MoveSetRun::Run(TPlanMoves {plan}, mode == TRenameMode::DryRun ? drySteps : steps, calls);
     } catch (...) {
         collect();
         throw;
@@ -202,18 +234,17 @@ void RunItems(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& pr
     collect();
 }
 
-// RunBatch, each move also given to record.
+// RunBatch, each move also recorded in journal when one is given.
 TBatchResult RunRecordedBatch(const TBatchPlan& plan, TRenameMode mode, const TBatchProgress& progress,
-                              const TBatchReport& report, const TMoveRecord& record)
+                              const TBatchReport& report, TJournalWriter* journal)
 {
     TBatchResult result;
-    result.Items.reserve(plan.Items.size());
     // The counters advance as far as the last item begun, also when the batch ends early: a
     // name composed with a counter's value may stand on disk now.
     int reached = 0;
     const auto advanceCounters = [&] { DataBase->AdvanceCounters(plan.Counters, static_cast<quint32>(reached)); };
     try {
-        RunItems(plan, mode, progress, report, record, result, reached);
+        RunItems(plan, mode, progress, report, journal, result, reached);
     } catch (...) {
         advanceCounters();
         throw;
@@ -345,7 +376,7 @@ TBatchResult RunBatch(const TBatchPlan& plan, TRenameMode mode, const TBatchProg
 {
     // Each folder is opened once for the whole run.
     const FolderMoves::TKeepFoldersOpen openFolders;
-    return RunRecordedBatch(plan, mode, progress, report, {});
+    return RunRecordedBatch(plan, mode, progress, report, nullptr);
 }
 
 std::optional<TBatchResult> RunJournaledBatch(const TBatchPlan& plan, TJournalWriter& journal,
@@ -360,10 +391,8 @@ std::optional<TBatchResult> RunJournaledBatch(const TBatchPlan& plan, TJournalWr
     if (!journal.Begin(std::move(moves)))
         return std::nullopt;
     // Every move, to and from a temporary name too, so that recovery finds a parked item.
-    const TMoveRecord record
-        = [&journal](int index, const QString& from, const QString& to) { journal.Moved(index, from, to); };
     try {
-        TBatchResult result = RunRecordedBatch(plan, TRenameMode::Move, progress, report, record);
+        TBatchResult result = RunRecordedBatch(plan, TRenameMode::Move, progress, report, &journal);
         journal.End();
         return result;
     } catch (...) {

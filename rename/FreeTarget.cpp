@@ -41,7 +41,8 @@ QString NumberedPath(const TTargetName& name, int count)
 {
     // Built in one piece: a batch builds one for every item.
     QString path;
-    path.reserve(name.Folder.size() + name.Base.size() + name.Extension.size() + 16);
+    // Exactly its size for the name without a number, as nearly every target is: a batch keeps them all.
+    path.reserve(name.Folder.size() + 1 + name.Base.size() + name.Extension.size() + (count != 0 ? 16 : 0));
     // A folder that came with "/" on Windows (a dropped URL) still gives a target with one
     // separator style throughout.
     path += QDir::toNativeSeparators(name.Folder);

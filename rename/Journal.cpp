@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -50,11 +51,23 @@ QByteArray PathField(const QString& path)
 }
 
 // The decimal digits of number appended to line, without a text of their own in between.
-template<typename TNumber> void AppendNumber(QByteArray& line, TNumber number)
+// Lines are built in a std::string: its appends copy in place, where QByteArray's take a longer way.
+template<typename TNumber> void AppendNumber(std::string& line, TNumber number)
 {
     char digits[24];
     const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
-    line.append(digits, end.ptr - digits);
+    line.append(digits, size_t(end.ptr - digits));
+}
+
+void AppendBytes(std::string& line, const QByteArray& bytes)
+{
+    line.append(bytes.constData(), size_t(bytes.size()));
+}
+
+// The bytes of line, without a copy: valid while line is not changed.
+QByteArray BytesOf(const std::string& line)
+{
+    return QByteArray::fromRawData(line.data(), qsizetype(line.size()));
 }
 
 // Nothing in the bytes is escaped in a field. The escaped characters are ASCII, and no byte of
@@ -69,22 +82,23 @@ bool IsPlainField(const QByteArray& bytes)
 // PathField appended to line. A path with nothing to escape, as nearly every one is, goes in as
 // its own bytes without a field of its own in between: a batch writes thousands. native: the
 // path's bytes when the caller made them already.
-void AppendPathField(QByteArray& line, const QString& path, const QByteArray& native = {})
+void AppendPathField(std::string& line, const QString& path, const QByteArray& native = {})
 {
     if (!native.isEmpty() && IsPlainField(native)) {
-        line += native;
+        AppendBytes(line, native);
         return;
     }
     const bool plain = std::all_of(path.cbegin(), path.cend(), [](QChar c) {
         return c.unicode() < 0x80 && c != u'\\' && c != u'\t' && c != u'\r' && c != u'\n';
     });
     if (!plain) {
-        line += PathField(path);
+        AppendBytes(line, PathField(path));
         return;
     }
-    const qsizetype start = line.size();
-    line.resize(start + path.size());
-    std::transform(path.cbegin(), path.cend(), line.begin() + start, [](QChar c) { return char(c.unicode()); });
+    const size_t start = line.size();
+    line.resize(start + size_t(path.size()));
+    std::transform(path.cbegin(), path.cend(), line.begin() + static_cast<std::ptrdiff_t>(start),
+                   [](QChar c) { return char(c.unicode()); });
 }
 
 // The fields of one line; false when a field holds a broken escape.
@@ -334,7 +348,7 @@ struct TJournalWriter::TFile
     // The first failure after Begin; later lines are not tried.
     QString Failure;
     // Move lines not written yet, and when lines were last written.
-    QByteArray Pending;
+    std::string Pending;
     QElapsedTimer SinceWritten;
     // Each item's planned move, for the short line of a move that went as planned.
     std::vector<TPlannedMove> Planned;
@@ -348,22 +362,22 @@ struct TJournalWriter::TFile
     // Moves are written in pieces of some lines, at least every few hundredths of a second: a
     // write per move would cost the batch a good part of its time. A move whose line a kill
     // loses is found again by the item's identity.
-    void AddMove(const QByteArray& line)
+    // The line was added to Pending.
+    void AddedMove()
     {
-        Pending += line;
         if (Pending.size() >= MovesWrittenAtBytes || SinceWritten.hasExpired(MovesWrittenAfterMs))
             WritePending();
     }
 
     void WritePending()
     {
-        if (!Pending.isEmpty())
-            Append(Pending);
-        Pending.resize(0);
+        if (!Pending.empty())
+            Append(BytesOf(Pending));
+        Pending.clear();
         SinceWritten.start();
     }
 
-    static constexpr qsizetype MovesWrittenAtBytes = 16 * 1024;
+    static constexpr size_t MovesWrittenAtBytes = 16 * 1024;
     static constexpr qint64 MovesWrittenAfterMs = 50;
 };
 
@@ -413,11 +427,11 @@ bool TJournalWriter::Begin(std::vector<TPlannedMove> moves)
 QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
 {
     // Appended piece by piece: a batch writes thousands of these lines.
-    QByteArray items;
+    std::string items;
     // Room for every line at once: two paths, two numbers of up to 20 digits and the tabs.
-    qsizetype size = 3;
+    size_t size = 3;
     for (const TPlannedMove& move : moves)
-        size += move.OldPath.size() + move.NewPath.size() + 48;
+        size += size_t(move.OldPath.size() + move.NewPath.size()) + 48;
     items.reserve(size);
     for (size_t index = 0; index < moves.size(); ++index) {
         const std::optional<TItemIdentity>& identity = FIdentities[index];
@@ -440,7 +454,7 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
     if (const QString made = StateFolder::MakePrivate(FJournal->Folder()); !made.isEmpty())
         return made;
     // The moves' lines come to about as many bytes as the items' lines.
-    MakeRoom(items.size() * 2);
+    MakeRoom(qint64(items.size()) * 2);
     const std::vector<int> ids = FJournal->BatchIds();
     int id = ids.empty() ? 1 : ids.back() + 1;
     FFile = std::make_unique<TFile>();
@@ -457,7 +471,7 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
     FFile->Append(FirstLine + "B\t" + QByteArray::number(id) + '\t'
                   + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1() + '\t' + KindName(FKind)
                   + '\t' + QByteArray::number(FReverses) + '\t' + PathField(FProject) + '\t' + PathField(FPattern)
-                  + '\n' + items);
+                  + '\n' + BytesOf(items));
     if (FFile->Failure.isEmpty())
         FFile->Failure = FFile->File.Sync();
     if (!FFile->Failure.isEmpty()) {
@@ -495,14 +509,20 @@ void TJournalWriter::Moved(int index, const QString& from, const QString& to)
         return;
     // Nearly every move goes where the batch planned: its line names the item alone.
     const TPlannedMove& planned = FFile->Planned[static_cast<size_t>(index)];
+    std::string& pending = FFile->Pending;
     if (from == planned.OldPath && to == planned.NewPath) {
-        QByteArray& pending = FFile->Pending;
         pending += "D\t";
         AppendNumber(pending, index);
-        pending += '\n';
-        FFile->AddMove({});
-    } else
-        FFile->AddMove("M\t" + QByteArray::number(index) + '\t' + PathField(from) + '\t' + PathField(to) + '\n');
+    } else {
+        pending += "M\t";
+        AppendNumber(pending, index);
+        pending += '\t';
+        AppendBytes(pending, PathField(from));
+        pending += '\t';
+        AppendBytes(pending, PathField(to));
+    }
+    pending += '\n';
+    FFile->AddedMove();
 }
 
 void TJournalWriter::End()

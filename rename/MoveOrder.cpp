@@ -1,7 +1,6 @@
 #include "MoveOrder.h"
 
-#include "SafeRename.h"
-#include "TemporaryName.h"
+#include "MoveSetRun.h"
 
 #include <QHash>
 
@@ -67,82 +66,46 @@ std::vector<TMoveStep> OrderMoves(const std::vector<QString>& fromKeys, const st
 
 namespace {
 
-// Where a parked item goes: its target, else its own name, else its target numbered.
-TMoveOutcome Unpark(const TSetMove& move, const QString& parked, int index, const TMoveSetCalls& calls)
+// The set's vector of moves as MoveSetRun reads it.
+struct TSetMoves
 {
-    const auto moved = [&](const QString& to) {
-        if (calls.Moved)
-            calls.Moved(index, parked, to);
-    };
-    const SafeRename::TMoveResult toTarget = SafeRename::MoveWithoutReplacing(parked, move.To);
-    if (toTarget.Succeeded) {
-        moved(move.To);
-        return {true, move.To, {}};
+    const std::vector<TSetMove>& Moves;
+
+    const QString& From(int index) const { return Moves[static_cast<size_t>(index)].From; }
+    const QString& To(int index) const { return Moves[static_cast<size_t>(index)].To; }
+    const TTargetName& Name(int index) const { return Moves[static_cast<size_t>(index)].Name; }
+};
+
+// The call-outs as MoveSetRun calls them, an empty one answering as if it were not there.
+struct TSetCalls
+{
+    const TMoveSetCalls& Calls;
+
+    TMoveOutcome Move(int index) const { return Calls.Move(index); }
+    QString Refusal(int index) const { return Calls.Refusal ? Calls.Refusal(index) : QString(); }
+    void Moved(int index, const QString& from, const QString& to) const
+    {
+        if (Calls.Moved)
+            Calls.Moved(index, from, to);
     }
-    if (SafeRename::MoveWithoutReplacing(parked, move.From).Succeeded) {
-        moved(move.From);
-        return {false, move.To, toTarget.Reason};
+    bool Progress(int done, int total) const { return !Calls.Progress || Calls.Progress(done, total); }
+    void Begun(int index) const
+    {
+        if (Calls.Begun)
+            Calls.Begun(index);
     }
-    const TMoveOutcome numbered
-        = MoveToFreeTarget(parked, move.Name, FindFreeTarget(move.Name, 1, calls.AlsoTaken), calls.AlsoTaken);
-    if (numbered.Moved)
-        moved(numbered.Target);
-    // Left where it is only when no name at all took it; the journal's recovery knows the name.
-    return numbered.Moved ? numbered : TMoveOutcome {false, move.To, toTarget.Reason};
-}
+    void Finished(int index, const TMoveOutcome& outcome) const
+    {
+        if (Calls.Finished)
+            Calls.Finished(index, outcome);
+    }
+    const TAlsoTaken& AlsoTaken() const { return Calls.AlsoTaken; }
+};
 
 } // namespace
 
 bool RunMoveSet(const std::vector<TSetMove>& moves, const std::vector<TMoveStep>& steps, const TMoveSetCalls& calls)
 {
-    using TKind = TMoveStep::TKind;
-    int total = 0;
-    for (const TMoveStep& step : steps)
-        total += step.Kind != TKind::FromTemporary;
-    const auto finish = [&](int index, const TMoveOutcome& outcome) {
-        if (calls.Finished)
-            calls.Finished(index, outcome);
-    };
-    // At most one item is parked at a time: a circle is done before the next begins.
-    int parkedIndex = -1;
-    QString parkedPath;
-    int done = 0;
-    for (const TMoveStep& step : steps) {
-        const TSetMove& move = moves[static_cast<size_t>(step.Index)];
-        if (step.Kind == TKind::FromTemporary) {
-            if (parkedIndex == step.Index)
-                finish(step.Index, Unpark(move, parkedPath, step.Index, calls));
-            parkedIndex = -1;
-            continue;
-        }
-        if (calls.Progress && !calls.Progress(done, total)) {
-            if (parkedIndex >= 0)
-                finish(parkedIndex, Unpark(moves[static_cast<size_t>(parkedIndex)], parkedPath, parkedIndex, calls));
-            return false;
-        }
-        ++done;
-        if (calls.Begun)
-            calls.Begun(step.Index);
-        if (step.Kind == TKind::Direct) {
-            const TMoveOutcome outcome = calls.Move(step.Index);
-            if (outcome.Moved && outcome.Target != move.From && calls.Moved)
-                calls.Moved(step.Index, move.From, outcome.Target);
-            finish(step.Index, outcome);
-            continue;
-        }
-        if (const QString refusal = calls.Refusal ? calls.Refusal(step.Index) : QString(); !refusal.isEmpty()) {
-            finish(step.Index, {false, move.To, refusal});
-            continue;
-        }
-        const TParkOutcome parked = MoveToTemporaryName(move.From);
-        if (!parked.Moved) {
-            finish(step.Index, {false, move.To, parked.Reason});
-            continue;
-        }
-        if (calls.Moved)
-            calls.Moved(step.Index, move.From, parked.Path);
-        parkedIndex = step.Index;
-        parkedPath = parked.Path;
-    }
-    return true;
+    const TSetCalls setCalls {calls};
+    return MoveSetRun::Run(TSetMoves {moves}, steps, setCalls);
 }
