@@ -26,6 +26,7 @@ class TestCliRename : public QObject
 private Q_SLOTS:
     void init();
     void twoSavedRunsContinueTheNumbering();
+    void relativeFormsNameTheirItems();
     void dryRunChangesNothing();
     void noTerminalWithoutYesRenamesNothing();
     void terminalAsksOnceForTheBatch_data();
@@ -121,6 +122,29 @@ void TestCliRename::twoSavedRunsContinueTheNumbering()
 
     QCOMPARE(ReadFile(Path(QStringLiteral("photo_7.jpg"))), QByteArray("a.jpg"));
     QCOMPARE(ReadFile(Path(QStringLiteral("photo_8.jpg"))), secondName.toUtf8());
+}
+
+// Relative paths, clean or not, name the items below the working folder and are printed whole
+// and clean.
+void TestCliRename::relativeFormsNameTheirItems()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("sub")));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "sub/d.jpg"})
+        MakeFile(QString::fromLatin1(name));
+
+    QDir::setCurrent(m_dir->path());
+    const TRun run = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("photo"), QStringLiteral("a.jpg"),
+                             QStringLiteral("./b.jpg"), QStringLiteral("sub/../c.jpg"), QStringLiteral("sub//d.jpg"),
+                             QStringLiteral("--yes")});
+    QDir::setCurrent(QDir::rootPath()); // Windows removes no folder that is a working folder
+
+    QCOMPARE(run.Err, QString());
+    QCOMPARE(run.Out,
+             Renamed({{"a.jpg", "photo_7.jpg"},
+                      {"b.jpg", "photo_8.jpg"},
+                      {"c.jpg", "photo_9.jpg"},
+                      {"sub/d.jpg", "sub/photo_10.jpg"}}));
+    QCOMPARE(run.ExitCode, 0);
 }
 
 void TestCliRename::dryRunChangesNothing()

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DropRename.h"
 #include "DropUndo.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 
 #include <QDir>
@@ -391,6 +392,13 @@ void TestBatchRename::targetTakenBetweenPlanAndMove()
     QCOMPARE(ReadFile("b (3).txt"), QByteArray("1.txt"));
     QCOMPARE(ReadFile("b (1).txt"), QByteArray("2.txt"));
     QCOMPARE(ReadFile("b (2).txt"), QByteArray("3.txt"));
+    // The bytes an outcome carries for its output line are its own paths' bytes: the planned
+    // target's are not given for a target taken meanwhile.
+    for (const TBatchOutcome& outcome : result.Items) {
+        QCOMPARE(outcome.SourceNative, SystemPath::ToNative(outcome.Source));
+        QVERIFY(outcome.TargetNative.isEmpty() || outcome.TargetNative == SystemPath::ToNative(outcome.Target));
+    }
+    QCOMPARE(result.Items[1].TargetNative, SystemPath::ToNative(Path("b (1).txt")));
 }
 
 // The failed item keeps the system's reason; the counters count it as attempted, once,
