@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ExeVersion.h"
+#include "FieldBytes.h"
 #include "StoreErrors.h"
 #include "SystemPath.h"
 #include "TabFields.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #ifdef _WIN32
 #include <io.h>
@@ -113,19 +113,6 @@ void Write(std::FILE* stream, const QString& text)
         OutputError = errno != 0 ? errno : EIO;
 }
 
-namespace {
-
-// Nothing in the bytes is escaped in a field: the escaped characters are ASCII, and no byte of
-// another character (nor an escaped byte of a name that is not UTF-8) is.
-bool IsPlainField(const QByteArray& bytes)
-{
-    // One search per character: the C library's looks at many bytes at a time.
-    const auto holds = [&bytes](char c) { return std::memchr(bytes.constData(), c, size_t(bytes.size())) != nullptr; };
-    return !bytes.isEmpty() && !holds('\\') && !holds('\t') && !holds('\n') && !holds('\r');
-}
-
-} // namespace
-
 void WriteRecord(std::FILE* stream, const QString& first, const QByteArray& firstNative, const QString& second,
                  const QByteArray& secondNative)
 {
@@ -134,7 +121,8 @@ void WriteRecord(std::FILE* stream, const QString& first, const QByteArray& firs
 #else
     const bool console = false;
 #endif
-    if (console || !IsPlainField(firstNative) || !IsPlainField(secondNative)) {
+    if (console || firstNative.isEmpty() || secondNative.isEmpty() || !FieldBytes::ArePlain(firstNative)
+        || !FieldBytes::ArePlain(secondNative)) {
         Write(stream, Record(first, second));
         return;
     }

@@ -16,7 +16,6 @@
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -86,6 +85,68 @@ struct TOpenFolders
 
 thread_local TOpenFolders openFolders;
 
+// A folder's names with their inode numbers, in one array probed from each name's hash: one
+// allocation for the whole folder, where a map makes one for every name. The names' bytes stay
+// where the folder's read put them.
+class TNameTable
+{
+public:
+    // Room for count names, before any is inserted.
+    void Reserve(size_t count)
+    {
+        size_t size = 16;
+        while (size < count * 2)
+            size *= 2;
+        FSlots.assign(size, {});
+    }
+    // A name not in the table yet (a folder lists each name once).
+    void Insert(std::string_view name, quint64 inode)
+    {
+        size_t i = First(name);
+        while (FSlots[i].Name)
+            i = Next(i);
+        FSlots[i] = {name.data(), name.size(), inode, false};
+    }
+    // The inode number of the name; null when the table does not hold it.
+    const quint64* Find(std::string_view name) const
+    {
+        const TSlot* slot = SlotOf(name);
+        return slot ? &slot->Inode : nullptr;
+    }
+    // The name no longer counts; its slot still leads the search on to the names after it.
+    void Erase(std::string_view name)
+    {
+        if (const TSlot* slot = SlotOf(name))
+            FSlots[static_cast<size_t>(slot - FSlots.data())].Erased = true;
+    }
+
+private:
+    struct TSlot
+    {
+        const char* Name = nullptr;
+        size_t Length = 0;
+        quint64 Inode = 0;
+        bool Erased = false;
+    };
+
+    size_t First(std::string_view name) const { return std::hash<std::string_view> {}(name) & (FSlots.size() - 1); }
+    size_t Next(size_t i) const { return (i + 1) & (FSlots.size() - 1); }
+    // At least half the slots stay empty: every search ends at one.
+    const TSlot* SlotOf(std::string_view name) const
+    {
+        if (FSlots.empty())
+            return nullptr;
+        for (size_t i = First(name); FSlots[i].Name; i = Next(i)) {
+            const TSlot& slot = FSlots[i];
+            if (!slot.Erased && std::string_view(slot.Name, slot.Length) == name)
+                return &slot;
+        }
+        return nullptr;
+    }
+
+    std::vector<TSlot> FSlots;
+};
+
 // The names of one folder as read at one moment.
 struct TFolderNames
 {
@@ -95,7 +156,7 @@ struct TFolderNames
     bool Usable = false;
     std::string Storage;
     // Each name with its inode number.
-    std::unordered_map<std::string_view, quint64> Names;
+    TNameTable Names;
     // The folder's device, and whether an entry's inode number is the item's own (a btrfs
     // subvolume, for one, lists another number than its items' status gives).
     quint64 Device = 0;
@@ -190,11 +251,11 @@ void ReadNames(const QByteArray& folderPath, TFolderNames& names)
         names.Storage.clear();
         return;
     }
-    names.Names.reserve(static_cast<size_t>(count));
+    names.Names.Reserve(static_cast<size_t>(count));
     size_t index = 0;
     for (size_t start = 0; start < names.Storage.size(); ++index) {
         const size_t end = names.Storage.find('\0', start);
-        names.Names.emplace(std::string_view(names.Storage.data() + start, end - start), inodes[index]);
+        names.Names.Insert(std::string_view(names.Storage.data() + start, end - start), inodes[index]);
         start = end + 1;
     }
     names.Usable = true;
@@ -344,7 +405,7 @@ bool IsNameTaken(const TPlace& place)
 {
     if (const TFolderNames* names = NamesOf(place.FolderPath())) {
         const std::string_view name(place.Name());
-        return names->Names.count(name) > 0 || names->Added.count(std::string(name)) > 0;
+        return names->Names.Find(name) || (!names->Added.empty() && names->Added.count(std::string(name)) > 0);
     }
     struct stat status;
     return Status(place, status, false) == 0;
@@ -355,10 +416,10 @@ std::optional<std::pair<quint64, quint64>> ListedIdentity(const TPlace& place)
     const TFolderNames* names = NamesOf(place.FolderPath());
     if (!names || !names->InodesAreIdentities)
         return std::nullopt;
-    const auto found = names->Names.find(std::string_view(place.Name()));
-    if (found == names->Names.end())
+    const quint64* found = names->Names.Find(std::string_view(place.Name()));
+    if (!found)
         return std::nullopt;
-    return std::pair {names->Device, found->second};
+    return std::pair {names->Device, *found};
 }
 
 void Moved(const TPlace& from, const TPlace& to, const QByteArray& oldNativePath)
@@ -379,7 +440,7 @@ void Moved(const TPlace& from, const TPlace& to, const QByteArray& oldNativePath
         names->Added.insert(std::string(to.Name()));
     if (TFolderNames* names = NamesOf(from.FolderPath())) {
         // The old name is free again: it is kept as read but no longer counted.
-        names->Names.erase(std::string_view(from.Name()));
+        names->Names.Erase(std::string_view(from.Name()));
         names->Added.erase(std::string(from.Name()));
     }
 }

@@ -150,6 +150,37 @@ bool IsAscii(const QByteArray& bytes)
     return std::none_of(data + i, data + size, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+// The path's units narrowed into bytes, when every one is ASCII: the same bytes as in UTF-8.
+// False at the first unit that is not; bytes then holds nothing of use. Four units are asked at a
+// time, in the pass that narrows them.
+bool NarrowAscii(const QString& path, char* bytes)
+{
+    const QChar* units = path.constData();
+    const qsizetype size = path.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 word;
+        std::memcpy(&word, units + i, sizeof word);
+        if (word & 0xFF80FF80FF80FF80)
+            return false;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        // The low byte of each unit, the four packed into one store.
+        const quint32 packed
+            = quint32((word & 0xFF) | ((word >> 8) & 0xFF00) | ((word >> 16) & 0xFF0000) | ((word >> 24) & 0xFF000000));
+        std::memcpy(bytes + i, &packed, sizeof packed);
+#else
+        for (qsizetype k = i; k < i + 4; ++k)
+            bytes[k] = char(units[k].unicode());
+#endif
+    }
+    for (; i < size; ++i) {
+        if (units[i].unicode() >= 0x80)
+            return false;
+        bytes[i] = char(units[i].unicode());
+    }
+    return true;
+}
+
 } // namespace
 
 namespace SystemPath {
@@ -180,6 +211,9 @@ QString FromNative(const QByteArray& bytes)
 
 QByteArray ToNative(const QString& path)
 {
+    // Nearly every path is ASCII: narrowed at once, without a pass to find out first.
+    if (QByteArray bytes(path.size(), Qt::Uninitialized); NarrowAscii(path, bytes.data()))
+        return bytes;
     switch (ClassifyUnits(path)) {
     case TUnits::Ascii:
         // The same bytes as in UTF-8; Qt narrows them with less work than it encodes.

@@ -1,6 +1,7 @@
 #include "Journal.h"
 
 #include "AppendFile.h"
+#include "FieldBytes.h"
 #include "FolderMoves.h"
 #include "RegularFile.h"
 #include "SystemPath.h"
@@ -13,7 +14,6 @@
 #include <QHash>
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -70,21 +70,12 @@ QByteArray BytesOf(const std::string& line)
     return QByteArray::fromRawData(line.data(), qsizetype(line.size()));
 }
 
-// Nothing in the bytes is escaped in a field. The escaped characters are ASCII, and no byte of
-// another character's UTF-8 (nor an escaped byte of a name that is not UTF-8) is.
-bool IsPlainField(const QByteArray& bytes)
-{
-    // One search per character: the C library's looks at many bytes at a time.
-    const auto holds = [&bytes](char c) { return std::memchr(bytes.constData(), c, size_t(bytes.size())) != nullptr; };
-    return !holds('\\') && !holds('\t') && !holds('\n') && !holds('\r');
-}
-
 // PathField appended to line. A path with nothing to escape, as nearly every one is, goes in as
 // its own bytes without a field of its own in between: a batch writes thousands. native: the
 // path's bytes when the caller made them already.
 void AppendPathField(std::string& line, const QString& path, const QByteArray& native = {})
 {
-    if (!native.isEmpty() && IsPlainField(native)) {
+    if (!native.isEmpty() && FieldBytes::ArePlain(native)) {
         AppendBytes(line, native);
         return;
     }

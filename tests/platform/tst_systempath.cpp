@@ -65,6 +65,17 @@ void TestSystemPath::decoding_data()
                                      << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD");
     QTest::newRow("lone continuation and FF")
         << QByteArray("\x80/\xff") << Units({0xDC80, '/', 0xDCFF}) << QStringLiteral("\uFFFD/\uFFFD");
+    // ASCII is narrowed four units at a time: every length around two words, and what is not
+    // ASCII after whole words of it.
+    const QByteArray ascii("/\x7f_b/c.jpg");
+    for (int length = 0; length <= ascii.size(); ++length) {
+        const QString text = QString::fromLatin1(ascii.left(length));
+        QTest::newRow(qPrintable(QStringLiteral("ASCII of %1").arg(length))) << ascii.left(length) << text << text;
+    }
+    QTest::newRow("Latin-1 after two words")
+        << QByteArray("abcdefgh\xe9") << QStringLiteral("abcdefgh") + QChar(0xDCE9) << QStringLiteral("abcdefgh\uFFFD");
+    QTest::newRow("UTF-8 after a word") << QByteArray("abcd\xe5\x86\x99") << QStringLiteral("abcd\u5199")
+                                        << QStringLiteral("abcd\u5199");
 }
 
 void TestSystemPath::decoding()
