@@ -4,6 +4,7 @@
 #include "SystemPath.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace Cli {
 
@@ -43,11 +44,11 @@ QString ItemPath(const QString& argument)
     static const QString workingPrefix
         = workingFolder.path().endsWith(u'/') ? workingFolder.path() : workingFolder.path() + u'/';
     if (IsClean(argument, true) && workingPrefix.startsWith(u'/')) {
-        // Built in one piece: a batch builds thousands.
-        QString path;
-        path.reserve(workingPrefix.size() + argument.size());
-        path += workingPrefix;
-        path += argument;
+        // Built in one piece, copied in place: a batch builds thousands.
+        QString path(workingPrefix.size() + argument.size(), Qt::Uninitialized);
+        QChar* const units = path.data();
+        std::copy_n(workingPrefix.constData(), workingPrefix.size(), units);
+        std::copy_n(argument.constData(), argument.size(), units + workingPrefix.size());
         return path;
     }
 #endif
