@@ -88,6 +88,11 @@ QString Name(const QString& path, const PathSyntax& syntax)
     return path.mid(LastNameSeparator(path, syntax) + 1);
 }
 
+qsizetype NameSize(const QString& path, const PathSyntax& syntax)
+{
+    return path.size() - (LastNameSeparator(path, syntax) + 1);
+}
+
 QString Extension(const QString& path, const PathSyntax& syntax)
 {
     const qsizetype size = ExtensionSize(path, syntax);

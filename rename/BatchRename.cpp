@@ -290,7 +290,7 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
                          PathPieces::NameWithoutExtension(composed),
                          extensions.Of(QStringView(composed).right(PathPieces::ExtensionSize(composed)))};
         // The folder split off once serves the item and its key.
-        item.SourceKey = keys.OfPath(item.Folder, source, PathPieces::Name(source));
+        item.SourceKey = keys.OfPath(item.Folder, source, QStringView(source).right(PathPieces::NameSize(source)));
         item.SourceNative = SystemPath::ToNative(source);
         // Inserted and counted: one look in the set tells a second time.
         const qsizetype before = given.size();

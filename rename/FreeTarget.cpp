@@ -39,20 +39,27 @@ QString SameItemKey(const QString& path)
 
 QString NumberedPath(const TTargetName& name, int count)
 {
-    // Built in one piece: a batch builds one for every item.
-    QString path;
-    // Exactly its size for the name without a number, as nearly every target is: a batch keeps them all.
-    path.reserve(name.Folder.size() + 1 + name.Base.size() + name.Extension.size() + (count != 0 ? 16 : 0));
     // A folder that came with "/" on Windows (a dropped URL) still gives a target with one
     // separator style throughout.
-    path += QDir::toNativeSeparators(name.Folder);
+    const QString folder = QDir::toNativeSeparators(name.Folder);
+    if (count == 0) {
+        // The name without a number, as nearly every target is: copied in place at its size.
+        QString path(folder.size() + 1 + name.Base.size() + name.Extension.size(), Qt::Uninitialized);
+        QChar* out = std::copy_n(folder.constData(), folder.size(), path.data());
+        *out++ = PathSyntax::Native().Separator;
+        out = std::copy_n(name.Base.constData(), name.Base.size(), out);
+        std::copy_n(name.Extension.constData(), name.Extension.size(), out);
+        return path;
+    }
+    // Built in one piece: a batch builds one for every item.
+    QString path;
+    path.reserve(folder.size() + 1 + name.Base.size() + name.Extension.size() + 16);
+    path += folder;
     path += PathSyntax::Native().Separator;
     path += name.Base;
-    if (count != 0) {
-        path += QStringLiteral(" (");
-        path += QString::number(count);
-        path += u')';
-    }
+    path += QStringLiteral(" (");
+    path += QString::number(count);
+    path += u')';
     path += name.Extension;
     return path;
 }

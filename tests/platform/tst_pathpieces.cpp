@@ -1,6 +1,7 @@
 #include "PathPieces.h"
 
 #include <QTest>
+#include <algorithm>
 
 class TestPathPieces : public QObject
 {
@@ -117,6 +118,12 @@ void TestPathPieces::pieces()
     const PathSyntax& syntax = windows ? PathSyntax::Windows() : PathSyntax::Linux();
     QTEST(PathPieces::Folder(path, syntax), "folder");
     QTEST(PathPieces::Name(path, syntax), "name");
+    // The sizes the batch takes views by, without building the pieces.
+    QFETCH(QString, name);
+    QFETCH(QString, folder);
+    QCOMPARE(PathPieces::NameSize(path, syntax), name.size());
+    // -1 for a path without a folder, whose folder is empty.
+    QCOMPARE(std::max<qsizetype>(PathPieces::FolderSize(path, syntax), 0), folder.size());
     QTEST(PathPieces::Extension(path, syntax), "extension");
     QTEST(PathPieces::NameWithoutExtension(path, syntax), "base");
     QTEST(PathPieces::ParentPath(path, syntax), "parent");
