@@ -13,7 +13,9 @@
 #include <csignal>
 #endif
 
-int main(int argc, char* argv[])
+namespace {
+
+int RunCommand(int argc, char* argv[])
 {
 #ifdef _WIN32
     // The output is lines ending in LF on every system: text mode would add a CR to each. A log
@@ -49,4 +51,17 @@ int main(int argc, char* argv[])
     const QString error
         = command.isEmpty() ? QStringLiteral("no command") : QStringLiteral("unknown command ") + command;
     return Cli::AnswerOptions(options, error).value_or(2);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    try {
+        return RunCommand(argc, argv);
+    } catch (const std::exception& failure) {
+        // A part of the program that cannot be loaded: the commands handle every other failure.
+        Cli::PrintError(QString::fromUtf8(failure.what()));
+        return 2;
+    }
 }
