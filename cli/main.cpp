@@ -1,4 +1,5 @@
 // tarvolin-cli: the rename store without a window.
+#include "BatchHeap.h"
 #include "CliCommon.h"
 #include "Commands.h"
 #include "SystemPath.h"
@@ -28,6 +29,12 @@ int RunCommand(int argc, char* argv[])
     // Paths are bytes: QCoreApplication::arguments() would turn a byte that is not UTF-8 into U+FFFD.
     QStringList arguments = SystemPath::Arguments(argc, argv).mid(1);
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    // A batch's heap gets its room before the plan is built; a list of paths is read later, so
+    // its size is not known yet and it is taken to be large.
+    if (command == u"rename" || command == u"preview") {
+        const bool listed = arguments.contains(QStringLiteral("--paths-from"));
+        BatchHeap::Prepare(listed ? 100000 : arguments.size());
+    }
     if (command == u"list")
         return RunList(arguments);
     if (command == u"preview")
