@@ -14,8 +14,10 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -66,34 +68,61 @@ std::optional<int> AnswerHelpOrVersion(int argc, char* argv[])
     return AnswerOptions(start);
 }
 
-// For timings of the start-up from outside: with TARVOLIN_QUIT_WHEN_SHOWN in the environment
-// the program ends as soon as its window is on the screen and the events of showing it are
-// handled. Nothing else changes, and without the variable nothing happens.
-class TQuitWhenShown : public QObject
+// Runs work once the window is on the screen and the events of showing it are handled: what the
+// first sight of the window does not need waits until then.
+class TWhenShown : public QObject
 {
 public:
-    static void Watch(QWidget* window)
+    static void Run(QWidget* window, std::function<void()> work)
     {
         QWindow* const handle = window->windowHandle();
-        if (!qEnvironmentVariableIsSet("TARVOLIN_QUIT_WHEN_SHOWN") || !handle)
+        if (!handle) {
+            QTimer::singleShot(0, qApp, std::move(work));
             return;
-        handle->installEventFilter(new TQuitWhenShown(window));
+        }
+        auto* const watcher = new TWhenShown(window, std::move(work));
+        handle->installEventFilter(watcher);
         // Some platforms show the window before show() returns.
         if (handle->isExposed())
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            watcher->Fire();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            Fire();
         return false;
     }
 
 private:
-    using QObject::QObject;
+    TWhenShown(QObject* parent, std::function<void()> work)
+        : QObject(parent)
+        , m_work(std::move(work))
+    { }
+
+    void Fire()
+    {
+        if (m_work)
+            QTimer::singleShot(0, qApp, std::exchange(m_work, nullptr));
+    }
+
+    std::function<void()> m_work;
 };
+
+// What the first sight of the window does not need: drawing the icon at every size the window
+// system asks for takes a tenth of the start, and every later window gets it all the same. For
+// timings of the start-up from outside, with TARVOLIN_QUIT_WHEN_SHOWN in the environment the
+// program ends at this moment instead: its window is on the screen and the events of showing it
+// are handled. Without the variable nothing else changes.
+void AfterShown()
+{
+    if (qEnvironmentVariableIsSet("TARVOLIN_QUIT_WHEN_SHOWN")) {
+        QCoreApplication::quit();
+        return;
+    }
+    QApplication::setWindowIcon(TImageCatalogue::Instance().ApplicationIcon());
+}
 
 } // namespace
 
@@ -109,7 +138,6 @@ int main(int argc, char* argv[])
     }
     TApplication application(argc, argv);
     InstallJapaneseTranslation(application);
-    QApplication::setWindowIcon(TImageCatalogue::Instance().ApplicationIcon());
     AccessibleNames::InstallForEveryWindow();
     // Lets Wayland desktops match the window with its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvolin"));
@@ -135,7 +163,7 @@ int main(int argc, char* argv[])
         dataBase->InformationHandler
             = [window = formMain.get()](const QString& text) { ShowInformation(window, text); };
         formMain->show();
-        TQuitWhenShown::Watch(formMain.get());
+        TWhenShown::Run(formMain.get(), AfterShown);
         // The first window of the display takes the items of later starts.
         if (server.Listen(channel))
             QObject::connect(&server, &TSingleWindowServer::ItemsArrived, formMain.get(),

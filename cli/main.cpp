@@ -1,4 +1,5 @@
 // tarvolin-cli: the rename store without a window.
+#include "BatchHeap.h"
 #include "CliCommon.h"
 #include "Commands.h"
 #include "SystemPath.h"
@@ -13,7 +14,9 @@
 #include <csignal>
 #endif
 
-int main(int argc, char* argv[])
+namespace {
+
+int RunCommand(int argc, char* argv[])
 {
 #ifdef _WIN32
     // The output is lines ending in LF on every system: text mode would add a CR to each. A log
@@ -26,6 +29,12 @@ int main(int argc, char* argv[])
     // Paths are bytes: QCoreApplication::arguments() would turn a byte that is not UTF-8 into U+FFFD.
     QStringList arguments = SystemPath::Arguments(argc, argv).mid(1);
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    // A batch's heap gets its room before the plan is built; a list of paths is read later, so
+    // its size is not known yet and it is taken to be large.
+    if (command == u"rename" || command == u"preview") {
+        const bool listed = arguments.contains(QStringLiteral("--paths-from"));
+        BatchHeap::Prepare(listed ? 100000 : arguments.size());
+    }
     if (command == u"list")
         return RunList(arguments);
     if (command == u"preview")
@@ -49,4 +58,17 @@ int main(int argc, char* argv[])
     const QString error
         = command.isEmpty() ? QStringLiteral("no command") : QStringLiteral("unknown command ") + command;
     return Cli::AnswerOptions(options, error).value_or(2);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    try {
+        return RunCommand(argc, argv);
+    } catch (const std::exception& failure) {
+        // A part of the program that cannot be loaded: the commands handle every other failure.
+        Cli::PrintError(QString::fromUtf8(failure.what()));
+        return 2;
+    }
 }

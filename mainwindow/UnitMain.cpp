@@ -98,7 +98,7 @@ TFormMain::TFormMain(QWidget* parent)
     SaveDialog.InitialDir = documents;
 
     setWindowTitle(QStringLiteral("Tarvolin"));
-    setWindowIcon(TImageCatalogue::Instance().ApplicationIcon());
+    // The icon is the application's (app/main.cpp sets it once this window is on the screen).
     CreateActions();
     CreateLists();
     CreateMenus();

@@ -5,7 +5,8 @@
 
 // When a picture was taken, from its Exif data read by exiv2: DateTimeOriginal, then
 // DateTimeDigitized, then DateTime. Exif times carry no zone: they are the camera's clock,
-// shown as they are. exiv2's exceptions never leave.
+// shown as they are. exiv2's exceptions never leave; on Linux, where exiv2 is a module loaded
+// on first use, a module that cannot be loaded throws LoadedModule::TMissing.
 namespace ExifTime {
 
 // The bytes begin a picture of a type exiv2 reads (and this reader opens): only then is more of

@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-struct zip;
+struct TArchiveModule;
 
 // The ZIP container of a project file, held whole in memory.
 namespace ProjectArchive {
@@ -49,8 +49,9 @@ public:
     bool HasEntry(const QString& name) const;
 
 private:
-    const QByteArray m_bytes; // libzip reads from this buffer until the archive is discarded
-    struct zip* m_zip = nullptr;
+    const QByteArray m_bytes; // libzip reads from this buffer until the archive is closed
+    const TArchiveModule& m_module;
+    void* m_archive = nullptr;
 };
 
 } // namespace ProjectArchive

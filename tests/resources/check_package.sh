@@ -35,6 +35,8 @@ dpkg-deb -I "$deb"
 expected=$(cat <<'LIST'
 ./usr/bin/tarvolin
 ./usr/bin/tarvolin-cli
+./usr/lib/MULTIARCH/tarvolin/libtarvolin_archive.so
+./usr/lib/MULTIARCH/tarvolin/libtarvolin_exif.so
 ./usr/share/Thunar/sendto/tarvolin.desktop
 ./usr/share/applications/tarvolin.desktop
 ./usr/share/bash-completion/completions/tarvolin-cli
@@ -61,6 +63,8 @@ LIST
 examples=$(cd "$(dirname "$0")/../../docs/examples" && for example in *.tvx; do
     echo "./usr/share/tarvolin/examples/$example"
 done)
+# The modules loaded on first use, in the package's own folder of the multiarch library folder.
+expected=${expected//MULTIARCH/$(dpkg-architecture -qDEB_HOST_MULTIARCH)}
 expected=$(printf '%s\n%s\n' "$expected" "$examples" | LC_ALL=C sort)
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
 [ "$files" = "$expected" ] || fail "the package's files differ:$(diff <(echo "$expected") <(echo "$files"))"
@@ -109,6 +113,9 @@ cli=$root/usr/bin/tarvolin-cli
 [ "$("$cli" --version)" = "tarvolin-cli $version" ] || fail "--version prints $("$cli" --version)"
 listing=$("$cli" list "$project") || fail "list failed on $project"
 [[ $listing == *$'P\t1\t写真\n'* && $listing == *$'V\t2\t5\t連番\t41'* ]] || fail "list printed: $listing"
+# The project's ZIP code is the package's own module, found beside the program.
+loaded=$(LD_DEBUG=files "$cli" list "$project" 2>&1 >/dev/null | grep -o 'file=[^ ]*libtarvolin_archive\.so' | head -n 1)
+[[ $loaded == "file=$root/usr/bin/../lib/"* ]] || fail "list did not load the package's module: $loaded"
 
 # Every line of --help stands in the manual page, read as text with its spacing evened out.
 flatten()
