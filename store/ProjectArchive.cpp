@@ -2,8 +2,12 @@
 
 #include "StoreErrors.h"
 
+#include <QIODevice>
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <zip.h>
+#include <zlib.h>
 
 namespace {
 
@@ -42,58 +46,193 @@ struct FileClose
 };
 using FilePtr = std::unique_ptr<zip_file_t, FileClose>;
 
-QByteArray SourceBytes(zip_source_t* source)
+// ---- writing
+
+// What libzip writes in every header of an entry it deflates: made by version 6.3 on Unix,
+// version 2.0 needed to extract, no flags (deflate at the normal level), read and write for
+// all in the Unix mode of the external attributes.
+constexpr quint16 MadeBy = 0x033F;
+constexpr quint16 NeededToExtract = 20;
+constexpr quint16 Deflated = 8;
+constexpr quint32 RegularFileMode = 0100666u << 16;
+constexpr qsizetype LocalHeaderSize = 30;
+// Where the CRC and the two sizes stand in a local header: they are known only once the
+// entry's last byte is deflated.
+constexpr qsizetype LocalHeaderCrcAt = 14;
+
+void Put16(QByteArray& to, quint32 value)
 {
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(source, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
-        Fail(QStringLiteral("The archive has no size"), zip_source_error(source));
-    if (zip_source_open(source) < 0)
-        Fail(QStringLiteral("The archive cannot be read back"), zip_source_error(source));
-    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-    const zip_int64_t read = zip_source_read(source, bytes.data(), stat.size);
-    zip_source_close(source);
-    if (read != zip_int64_t(stat.size))
-        Fail(QStringLiteral("The archive cannot be read back"), zip_source_error(source));
-    return bytes;
+    const char bytes[2] = {char(value & 0xFF), char(value >> 8 & 0xFF)};
+    to.append(bytes, 2);
+}
+
+void Put32(QByteArray& to, quint32 value)
+{
+    Put16(to, value & 0xFFFF);
+    Put16(to, value >> 16);
+}
+
+void Set32(QByteArray& in, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        in[at + i] = char(value >> (8 * i) & 0xFF);
+}
+
+// The local time as a ZIP entry carries it, in two-second steps; years before 1980 become 1980.
+void DosTime(const QDateTime& modified, quint16& time, quint16& date)
+{
+    const QDateTime local = modified.toLocalTime();
+    const int year = std::clamp(local.date().year(), 1980, 1980 + 127);
+    date = quint16(((year - 1980) << 9) + (local.date().month() << 5) + local.date().day());
+    time = quint16((local.time().hour() << 11) + (local.time().minute() << 5) + (local.time().second() >> 1));
 }
 
 } // namespace
 
 namespace ProjectArchive {
 
-QByteArray Write(const std::vector<Entry>& entries, const QDateTime& modified)
+// Deflates what is written to it onto the end of the archive, counting the CRC and the size.
+class TWriter::TEntryDevice : public QIODevice
 {
-    ErrorGuard guard;
-    SourcePtr output(zip_source_buffer_create(nullptr, 0, 0, &guard.Error));
-    if (!output)
-        Fail(QStringLiteral("The archive cannot be created"), &guard.Error);
-    ArchivePtr archive(zip_open_from_source(output.get(), ZIP_TRUNCATE, &guard.Error));
-    if (!archive)
-        Fail(QStringLiteral("The archive cannot be created"), &guard.Error);
-    // The archive now owns one reference; ours keeps the bytes after it is closed.
-    zip_source_keep(output.get());
-
-    const time_t time = modified.toSecsSinceEpoch();
-    for (const Entry& entry : entries) {
-        // The entry's bytes stay in `entries` until the archive is closed below.
-        zip_source_t* data = zip_source_buffer(archive.get(), entry.Data.constData(), entry.Data.size(), 0);
-        if (!data)
-            Fail(entry.Name, zip_get_error(archive.get()));
-        const zip_int64_t index = zip_file_add(archive.get(), entry.Name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(data);
-            Fail(entry.Name, zip_get_error(archive.get()));
-        }
-        // libzip's "default" level is its best one, which marks the entries as maximum compression.
-        if (zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) < 0
-            || zip_file_set_mtime(archive.get(), zip_uint64_t(index), time, 0) < 0)
-            Fail(entry.Name, zip_get_error(archive.get()));
+public:
+    TEntryDevice(QByteArray& archive, QString name, qsizetype headerAt)
+        : Name(std::move(name))
+        , HeaderAt(headerAt)
+        , m_archive(archive)
+    {
+        // The level, window and memory of libzip's deflate, so that the bytes are the same.
+        if (deflateInit2(&m_stream, DeflateLevel, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
+            Fail(Name + QStringLiteral(": the compressor cannot start"));
+        DataAt = m_archive.size();
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
-    if (zip_close(archive.get()) < 0)
-        Fail(QStringLiteral("The archive cannot be written"), zip_get_error(archive.get()));
-    archive.release(); // zip_close freed it
-    return SourceBytes(output.get());
+    ~TEntryDevice() override { deflateEnd(&m_stream); }
+
+    // Deflates the rest; false when the compressor failed.
+    bool Finish() { return Deflate(nullptr, 0, Z_FINISH); }
+
+    const QString Name;
+    const qsizetype HeaderAt;
+    qsizetype DataAt = 0;
+    quint32 Crc = crc32(0, nullptr, 0);
+    quint64 Size = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        // zlib counts in 32 bits.
+        constexpr qint64 piece = 1 << 30;
+        for (qint64 done = 0; done < size; done += piece) {
+            const uInt count = uInt(std::min(piece, size - done));
+            const auto* bytes = reinterpret_cast<const Bytef*>(data + done);
+            Crc = quint32(crc32(Crc, bytes, count));
+            if (!Deflate(bytes, count, Z_NO_FLUSH)) {
+                setErrorString(Name + QStringLiteral(": the entry cannot be compressed"));
+                return -1;
+            }
+        }
+        Size += quint64(size);
+        return size;
+    }
+
+private:
+    bool Deflate(const Bytef* data, uInt size, int flush)
+    {
+        m_stream.next_in = const_cast<Bytef*>(data);
+        m_stream.avail_in = size;
+        Bytef out[64 * 1024];
+        for (;;) {
+            m_stream.next_out = out;
+            m_stream.avail_out = sizeof out;
+            const int result = deflate(&m_stream, flush);
+            if (result == Z_STREAM_ERROR)
+                return false;
+            m_archive.append(reinterpret_cast<const char*>(out), qsizetype(sizeof out - m_stream.avail_out));
+            if (flush == Z_FINISH ? result == Z_STREAM_END : m_stream.avail_in == 0 && m_stream.avail_out != 0)
+                return true;
+        }
+    }
+
+    QByteArray& m_archive;
+    z_stream m_stream {};
+};
+
+TWriter::TWriter(const QDateTime& modified)
+{
+    DosTime(modified, m_dosTime, m_dosDate);
+}
+
+TWriter::~TWriter() = default;
+
+QIODevice* TWriter::BeginEntry(const QString& name)
+{
+    EndEntry();
+    if (m_entryCount == 0xFFFF)
+        Fail(QStringLiteral("The archive cannot hold more entries"));
+    const QByteArray encoded = name.toUtf8();
+    const qsizetype headerAt = m_bytes.size();
+    Put32(m_bytes, 0x04034b50);
+    Put16(m_bytes, NeededToExtract);
+    Put16(m_bytes, 0);
+    Put16(m_bytes, Deflated);
+    Put16(m_bytes, m_dosTime);
+    Put16(m_bytes, m_dosDate);
+    Put32(m_bytes, 0); // CRC, compressed size and size follow the data
+    Put32(m_bytes, 0);
+    Put32(m_bytes, 0);
+    Put16(m_bytes, quint32(encoded.size()));
+    Put16(m_bytes, 0);
+    m_bytes += encoded;
+    m_entry = std::make_unique<TEntryDevice>(m_bytes, name, headerAt);
+    return m_entry.get();
+}
+
+void TWriter::EndEntry()
+{
+    if (!m_entry)
+        return;
+    const std::unique_ptr<TEntryDevice> entry = std::move(m_entry);
+    if (!entry->Finish())
+        Fail(entry->Name + QStringLiteral(": the entry cannot be compressed"));
+    const quint64 compressed = quint64(m_bytes.size() - entry->DataAt);
+    if (entry->Size > 0xFFFFFFFFu || compressed > 0xFFFFFFFFu || quint64(entry->HeaderAt) > 0xFFFFFFFFu)
+        Fail(QStringLiteral("The archive cannot be written: %1 is too large").arg(entry->Name));
+    Set32(m_bytes, entry->HeaderAt + LocalHeaderCrcAt, entry->Crc);
+    Set32(m_bytes, entry->HeaderAt + LocalHeaderCrcAt + 4, quint32(compressed));
+    Set32(m_bytes, entry->HeaderAt + LocalHeaderCrcAt + 8, quint32(entry->Size));
+
+    const QByteArray encoded = entry->Name.toUtf8();
+    Put32(m_directory, 0x02014b50);
+    Put16(m_directory, MadeBy);
+    m_directory.append(m_bytes.constData() + entry->HeaderAt + 4, LocalHeaderSize - 4 - 2); // up to the name's length
+    Put16(m_directory, 0); // extra fields
+    Put16(m_directory, 0); // comment
+    Put16(m_directory, 0); // disk
+    Put16(m_directory, 0); // internal attributes
+    Put32(m_directory, RegularFileMode);
+    Put32(m_directory, quint32(entry->HeaderAt));
+    m_directory += encoded;
+    ++m_entryCount;
+}
+
+QByteArray TWriter::Finish()
+{
+    EndEntry();
+    const qsizetype directoryAt = m_bytes.size();
+    if (quint64(directoryAt) + quint64(m_directory.size()) > 0xFFFFFFFFu)
+        Fail(QStringLiteral("The archive cannot be written: it is too large"));
+    m_bytes += m_directory;
+    Put32(m_bytes, 0x06054b50);
+    Put32(m_bytes, 0); // this disk, the directory's disk
+    Put16(m_bytes, m_entryCount);
+    Put16(m_bytes, m_entryCount);
+    Put32(m_bytes, quint32(m_directory.size()));
+    Put32(m_bytes, quint32(directoryAt));
+    Put16(m_bytes, 0); // comment
+    m_directory.clear();
+    m_entryCount = 0;
+    return std::exchange(m_bytes, QByteArray());
 }
 
 TReader::TReader(QByteArray bytes)

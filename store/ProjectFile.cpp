@@ -12,6 +12,7 @@
 #include "TableDocument.h"
 #include "UnitData.h"
 
+#include <QIODevice>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -117,13 +118,13 @@ QString SchemaWarning(const QString& fileName, const QStringList& lines)
 
 // ---- the table documents
 
-QByteArray WriteTableDocument(const QString& tableName, QSqlQuery& query, const QString& order = QStringLiteral("Sort"))
+void WriteTableDocument(ProjectArchive::TWriter& archive, const QString& entry, const QString& tableName,
+                        QSqlQuery& query, const QString& order = QStringLiteral("Sort"))
 {
     query.setForwardOnly(true);
     ExecOrThrow(query, QStringLiteral("SELECT * FROM %1 ORDER BY %2;").arg(tableName, order));
-    QByteArray document = TableDocument::Write(query, tableName);
+    TableDocument::Write(query, tableName, archive.BeginEntry(entry));
     query.finish();
-    return document;
 }
 
 // How a loader binds one column: integers NULL → 0, Name NULL → empty text, Data NULL stays NULL.
@@ -312,19 +313,23 @@ QString FailureReason(const std::exception_ptr& failure)
 void TDataBase::SaveToFile(const QString& FileName)
 {
     // The whole archive is built in memory and then replaces the file in one rename, so a
-    // failure at any step leaves the previous project as it was.
-    std::vector<ProjectArchive::Entry> entries;
-    entries.push_back({InformationEntry, EncodeInformation(GetExeVersion())});
+    // failure at any step leaves the previous project as it was. Each document is deflated as
+    // its rows are read.
+    ProjectArchive::TWriter writer(Clock::Now());
     {
+        const QByteArray information = EncodeInformation(GetExeVersion());
+        QIODevice* device = writer.BeginEntry(InformationEntry);
+        if (device->write(information) != information.size())
+            throw StoreError(device->errorString());
         QSqlQuery query(Connection());
-        entries.push_back({VariablesEntry, WriteTableDocument(QStringLiteral("VariablesTable"), query)});
-        entries.push_back({RenamesEntry, WriteTableDocument(QStringLiteral("RenamesTable"), query)});
-        entries.push_back({PatternsEntry, WriteTableDocument(QStringLiteral("PatternsTable"), query)});
+        WriteTableDocument(writer, VariablesEntry, QStringLiteral("VariablesTable"), query);
+        WriteTableDocument(writer, RenamesEntry, QStringLiteral("RenamesTable"), query);
+        WriteTableDocument(writer, PatternsEntry, QStringLiteral("PatternsTable"), query);
         if (HasExtensionOptions(query))
-            entries.push_back(
-                {ExtensionsEntry, WriteTableDocument(QStringLiteral("ExtensionsTable"), query, QStringLiteral("rId"))});
+            WriteTableDocument(writer, ExtensionsEntry, QStringLiteral("ExtensionsTable"), query,
+                               QStringLiteral("rId"));
     }
-    const QByteArray archive = ProjectArchive::Write(entries, Clock::Now());
+    const QByteArray archive = writer.Finish();
 
     const QString failure = RegularFile::Replace(FileName, archive);
     if (!failure.isEmpty())
