@@ -289,7 +289,10 @@ QByteArray TReader::ReadEntry(const QString& name, qint64 maxSize) const
         Fail(name, zip_get_error(m_zip));
     // libzip does not hold the inflated bytes to the declared size, and it checks the CRC only
     // when the last byte has been read: nothing is used before the loop ends cleanly.
+    // The declared size is within maxSize: the content is given its room at once rather than
+    // grown as it comes.
     QByteArray content;
+    content.reserve(qsizetype(stat.size));
     char chunk[64 * 1024];
     for (;;) {
         const zip_int64_t read = zip_fread(file.get(), chunk, sizeof chunk);

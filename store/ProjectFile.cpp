@@ -270,6 +270,37 @@ bool HasExtensionOptions(QSqlQuery& query)
     return any;
 }
 
+// While a project loads, SQLite checks no foreign keys row by row: with the checks on it must
+// also empty the tables of the project before one row at a time, which took as long as
+// inserting the new rows. The rows of each table are checked at once once they are in
+// (CheckForeignKeys). The pragma does nothing inside a transaction; then the checks stay on
+// row by row, which gives the same outcome.
+class TForeignKeysOff
+{
+public:
+    explicit TForeignKeysOff(const QSqlDatabase& database)
+        : m_query(database)
+    {
+        ExecOrThrow(m_query, QStringLiteral("PRAGMA foreign_keys = OFF;"));
+    }
+    ~TForeignKeysOff() { m_query.exec(QStringLiteral("PRAGMA foreign_keys = ON;")); }
+    TForeignKeysOff(const TForeignKeysOff&) = delete;
+    TForeignKeysOff& operator=(const TForeignKeysOff&) = delete;
+
+private:
+    QSqlQuery m_query;
+};
+
+// Fails as an insert fails that the row-by-row check refuses.
+void CheckForeignKeys(const QSqlDatabase& database, const QString& table)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    ExecOrThrow(query, QStringLiteral("PRAGMA foreign_key_check(%1);").arg(table));
+    if (query.next())
+        throw DatabaseError(QStringLiteral("FOREIGN KEY constraint failed"));
+}
+
 QByteArray ReadWholeFile(const QString& fileName)
 {
     RegularFile::TReadResult file = RegularFile::Read(fileName, MaxFileSize);
@@ -281,13 +312,14 @@ QByteArray ReadWholeFile(const QString& fileName)
 // Reads one table entry and inserts its rows; a failure names the entry it happened in. The
 // documents of one file share one bound of cells, which cellsLeft carries from one to the next.
 void LoadTable(QSqlDatabase database, const ProjectArchive::TReader& archive, const QString& entry,
-               void (*insertRows)(QSqlDatabase, const TTableDocument&), qint64& cellsLeft)
+               const QString& table, void (*insertRows)(QSqlDatabase, const TTableDocument&), qint64& cellsLeft)
 {
     const QByteArray bytes = archive.ReadEntry(entry);
     try {
         const TTableDocument document = TableDocument::Read(bytes, cellsLeft);
         cellsLeft -= document.Cells();
         insertRows(database, document);
+        CheckForeignKeys(database, table);
     } catch (const StoreError& failure) {
         throw StoreError(entry + QStringLiteral(": ") + failure.Message);
     }
@@ -349,14 +381,17 @@ bool TDataBase::LoadFromFile(const QString& FileName, QString* failureReason)
         // The new content is built in one transaction and takes the old one's place only when
         // every table went in: a file that fails anywhere leaves the store as it was.
         const QSqlDatabase database = Connection();
+        const TForeignKeysOff rowChecksOff(database);
         RunAsOneTransaction(database, [&] {
             DatabaseInitialize();
             qint64 cellsLeft = TableDocument::MaxCells;
-            LoadTable(database, archive, VariablesEntry, InsertVariablesRows, cellsLeft);
-            LoadTable(database, archive, RenamesEntry, InsertRenamesRows, cellsLeft);
-            LoadTable(database, archive, PatternsEntry, InsertPatternsRows, cellsLeft);
+            LoadTable(database, archive, VariablesEntry, QStringLiteral("VariablesTable"), InsertVariablesRows,
+                      cellsLeft);
+            LoadTable(database, archive, RenamesEntry, QStringLiteral("RenamesTable"), InsertRenamesRows, cellsLeft);
+            LoadTable(database, archive, PatternsEntry, QStringLiteral("PatternsTable"), InsertPatternsRows, cellsLeft);
             if (archive.HasEntry(ExtensionsEntry))
-                LoadTable(database, archive, ExtensionsEntry, InsertExtensionsRows, cellsLeft);
+                LoadTable(database, archive, ExtensionsEntry, QStringLiteral("ExtensionsTable"), InsertExtensionsRows,
+                          cellsLeft);
         });
     } catch (...) {
         // Whatever went wrong, the user learns only that the file could not be handled. The
