@@ -4,7 +4,12 @@
 
 #include <QIODevice>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <zip.h>
 #include <zlib.h>
@@ -92,70 +97,134 @@ void DosTime(const QDateTime& modified, quint16& time, quint16& date)
 namespace ProjectArchive {
 
 // Deflates what is written to it onto the end of the archive, counting the CRC and the size.
+// The deflating runs on a thread of its own, so that it overlaps the making of the next
+// pieces (the rows of a document): it was as much as a third of a large project's save. The
+// writer touches the archive only before the entry starts and after Finish.
 class TWriter::TEntryDevice : public QIODevice
 {
 public:
     TEntryDevice(QByteArray& archive, QString name, qsizetype headerAt)
         : Name(std::move(name))
         , HeaderAt(headerAt)
+        , DataAt(archive.size())
         , m_archive(archive)
     {
         // The level, window and memory of libzip's deflate, so that the bytes are the same.
         if (deflateInit2(&m_stream, DeflateLevel, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
             Fail(Name + QStringLiteral(": the compressor cannot start"));
-        DataAt = m_archive.size();
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        m_worker = std::thread([this] { Work(); });
     }
-    ~TEntryDevice() override { deflateEnd(&m_stream); }
+    ~TEntryDevice() override
+    {
+        Finish();
+        deflateEnd(&m_stream);
+    }
 
-    // Deflates the rest; false when the compressor failed.
-    bool Finish() { return Deflate(nullptr, 0, Z_FINISH); }
+    // Deflates the rest and waits until it is done; false when the compressor failed.
+    bool Finish()
+    {
+        if (m_worker.joinable()) {
+            Hand({QByteArray(), true});
+            m_worker.join();
+        }
+        return !m_failed;
+    }
 
     const QString Name;
     const qsizetype HeaderAt;
-    qsizetype DataAt = 0;
-    quint32 Crc = crc32(0, nullptr, 0);
+    const qsizetype DataAt;
+    // Valid once Finish has returned.
+    quint32 Crc = quint32(crc32(0, nullptr, 0));
     quint64 Size = 0;
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override
     {
-        // zlib counts in 32 bits.
-        constexpr qint64 piece = 1 << 30;
-        for (qint64 done = 0; done < size; done += piece) {
-            const uInt count = uInt(std::min(piece, size - done));
-            const auto* bytes = reinterpret_cast<const Bytef*>(data + done);
-            Crc = quint32(crc32(Crc, bytes, count));
-            if (!Deflate(bytes, count, Z_NO_FLUSH)) {
-                setErrorString(Name + QStringLiteral(": the entry cannot be compressed"));
-                return -1;
-            }
+        if (m_failed) {
+            setErrorString(Name + QStringLiteral(": the entry cannot be compressed"));
+            return -1;
         }
+        Hand({QByteArray(data, qsizetype(size)), false});
         Size += quint64(size);
         return size;
     }
 
 private:
-    bool Deflate(const Bytef* data, uInt size, int flush)
+    struct TPiece
     {
-        m_stream.next_in = const_cast<Bytef*>(data);
-        m_stream.avail_in = size;
-        Bytef out[64 * 1024];
+        QByteArray Bytes;
+        bool Last;
+    };
+
+    // Waits while the compressor is that many pieces behind, which bounds the memory taken.
+    void Hand(TPiece piece)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [this] { return m_pieces.size() < 8; });
+        m_pieces.push_back(std::move(piece));
+        m_ready.notify_one();
+    }
+
+    void Work()
+    {
         for (;;) {
-            m_stream.next_out = out;
-            m_stream.avail_out = sizeof out;
-            const int result = deflate(&m_stream, flush);
-            if (result == Z_STREAM_ERROR)
-                return false;
-            m_archive.append(reinterpret_cast<const char*>(out), qsizetype(sizeof out - m_stream.avail_out));
-            if (flush == Z_FINISH ? result == Z_STREAM_END : m_stream.avail_in == 0 && m_stream.avail_out != 0)
-                return true;
+            TPiece piece;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_ready.wait(lock, [this] { return !m_pieces.empty(); });
+                piece = std::move(m_pieces.front());
+                m_pieces.pop_front();
+                m_room.notify_one();
+            }
+            // After a failure the pieces are still taken, so that the writer never waits for ever.
+            if (!m_failed) {
+                try {
+                    if (!Deflate(piece.Bytes, piece.Last))
+                        m_failed = true;
+                } catch (...) {
+                    m_failed = true;
+                }
+            }
+            if (piece.Last)
+                return;
         }
+    }
+
+    bool Deflate(const QByteArray& bytes, bool last)
+    {
+        // zlib counts in 32 bits.
+        constexpr qsizetype most = 1 << 30;
+        for (qsizetype done = 0; done < bytes.size() || (last && done == 0); done += most) {
+            const uInt count = uInt(std::min(most, bytes.size() - done));
+            m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData() + done));
+            m_stream.avail_in = count;
+            Crc = quint32(crc32(Crc, m_stream.next_in, count));
+            const int flush = last && done + count == bytes.size() ? Z_FINISH : Z_NO_FLUSH;
+            Bytef out[64 * 1024];
+            for (;;) {
+                m_stream.next_out = out;
+                m_stream.avail_out = sizeof out;
+                const int result = deflate(&m_stream, flush);
+                if (result == Z_STREAM_ERROR)
+                    return false;
+                m_archive.append(reinterpret_cast<const char*>(out), qsizetype(sizeof out - m_stream.avail_out));
+                if (flush == Z_FINISH ? result == Z_STREAM_END : m_stream.avail_in == 0 && m_stream.avail_out != 0)
+                    break;
+            }
+        }
+        return true;
     }
 
     QByteArray& m_archive;
     z_stream m_stream {};
+    std::thread m_worker;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    std::deque<TPiece> m_pieces;
+    std::atomic<bool> m_failed {false};
 };
 
 TWriter::TWriter(const QDateTime& modified)
