@@ -83,7 +83,8 @@ void BM_SaveLargeProject(benchmark::State& state)
         project.Source.SaveToFile(project.Path);
     state.counters["file_bytes"] = double(QFileInfo(project.Path).size());
 }
-BENCHMARK(BM_SaveLargeProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Deflating runs on a thread of its own: the CPU time counts every thread of the process.
+BENCHMARK(BM_SaveLargeProject)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_LoadLargeProject(benchmark::State& state)
 {
@@ -95,6 +96,6 @@ void BM_LoadLargeProject(benchmark::State& state)
         state.SkipWithError("the project did not load whole");
     state.counters["file_bytes"] = double(QFileInfo(project.Path).size());
 }
-BENCHMARK(BM_LoadLargeProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadLargeProject)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace

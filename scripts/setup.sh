@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev qt6-translations-l10n
-    libicu-dev libzip-dev zipcmp zipmerge ziptool libexiv2-dev
+    libicu-dev libzip-dev zlib1g-dev zipcmp zipmerge ziptool libexiv2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick unzip python3 bsdutils
     desktop-file-utils shared-mime-info libxml2-utils

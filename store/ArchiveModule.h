@@ -7,13 +7,12 @@
 #include <QString>
 #include <vector>
 
-// What the ZIP code (built on libzip) offers ProjectArchive, found through one entry: on Linux
+// What the ZIP reader (built on libzip) offers ProjectArchive, found through one entry: on Linux
 // the module libtarvolin_archive.so, loaded when the first project is read or written; on
 // Windows linked into the program. No exception leaves it: each call that can fail returns
 // the reason, empty on success, and ProjectArchive throws it as a StoreError.
 struct TArchiveModule
 {
-    QString (*Write)(const std::vector<ProjectArchive::Entry>& entries, const QDateTime& modified, QByteArray* archive);
     // An archive held open over bytes, which must outlive it; null with the reason on failure.
     void* (*Open)(const QByteArray& bytes, QString* failure);
     void (*Close)(void* archive);

@@ -3,18 +3,14 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <vector>
+#include <memory>
+
+class QIODevice;
 
 struct TArchiveModule;
 
 // The ZIP container of a project file, held whole in memory.
 namespace ProjectArchive {
-
-struct Entry
-{
-    QString Name;
-    QByteArray Data;
-};
 
 // Bounds of what a project file may hold, far beyond any real project, so that a small file
 // cannot make the loader allocate without bound: an entry declared larger than its bound is
@@ -27,9 +23,38 @@ constexpr qint64 MaxEntryCount = 64;
 // zlib's own default level.
 constexpr int DeflateLevel = 6;
 
-// The archive of the entries in the given order, each deflated at DeflateLevel and stamped
-// with the local time modified. Throws StoreError when the archive cannot be built.
-QByteArray Write(const std::vector<Entry>& entries, const QDateTime& modified);
+// Builds an archive in memory, one entry after another, each deflated at DeflateLevel as its
+// bytes come, so that a large document is never held whole. Headers and deflate settings are
+// libzip's (made by Unix, no extra fields, the DOS time of the local time modified), with
+// which earlier versions wrote their files: the same project gives the same bytes.
+class TWriter
+{
+public:
+    explicit TWriter(const QDateTime& modified);
+    ~TWriter();
+    TWriter(const TWriter&) = delete;
+    TWriter& operator=(const TWriter&) = delete;
+
+    // Starts an entry and ends the one before it; the entry's bytes are written to the device
+    // returned, which stays the writer's and is valid until the next entry starts or the
+    // archive is finished. A write to it fails, with the reason as its errorString(), when
+    // deflating fails.
+    QIODevice* BeginEntry(const QString& name);
+    // The whole archive. Throws StoreError when an entry or the archive outgrows what a ZIP
+    // without its 64-bit extension can say.
+    QByteArray Finish();
+
+private:
+    class TEntryDevice;
+    void EndEntry();
+
+    QByteArray m_bytes;
+    QByteArray m_directory;
+    quint16 m_dosTime = 0;
+    quint16 m_dosDate = 0;
+    quint16 m_entryCount = 0;
+    std::unique_ptr<TEntryDevice> m_entry;
+};
 
 // Reads entries of an archive held in memory.
 class TReader

@@ -12,6 +12,7 @@
 #include "TableDocument.h"
 #include "UnitData.h"
 
+#include <QIODevice>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -117,13 +118,13 @@ QString SchemaWarning(const QString& fileName, const QStringList& lines)
 
 // ---- the table documents
 
-QByteArray WriteTableDocument(const QString& tableName, QSqlQuery& query, const QString& order = QStringLiteral("Sort"))
+void WriteTableDocument(ProjectArchive::TWriter& archive, const QString& entry, const QString& tableName,
+                        QSqlQuery& query, const QString& order = QStringLiteral("Sort"))
 {
     query.setForwardOnly(true);
     ExecOrThrow(query, QStringLiteral("SELECT * FROM %1 ORDER BY %2;").arg(tableName, order));
-    QByteArray document = TableDocument::Write(query, tableName);
+    TableDocument::Write(query, tableName, archive.BeginEntry(entry));
     query.finish();
-    return document;
 }
 
 // How a loader binds one column: integers NULL → 0, Name NULL → empty text, Data NULL stays NULL.
@@ -269,6 +270,37 @@ bool HasExtensionOptions(QSqlQuery& query)
     return any;
 }
 
+// While a project loads, SQLite checks no foreign keys row by row: with the checks on it must
+// also empty the tables of the project before one row at a time, which took as long as
+// inserting the new rows. The rows of each table are checked at once once they are in
+// (CheckForeignKeys). The pragma does nothing inside a transaction; then the checks stay on
+// row by row, which gives the same outcome.
+class TForeignKeysOff
+{
+public:
+    explicit TForeignKeysOff(const QSqlDatabase& database)
+        : m_query(database)
+    {
+        ExecOrThrow(m_query, QStringLiteral("PRAGMA foreign_keys = OFF;"));
+    }
+    ~TForeignKeysOff() { m_query.exec(QStringLiteral("PRAGMA foreign_keys = ON;")); }
+    TForeignKeysOff(const TForeignKeysOff&) = delete;
+    TForeignKeysOff& operator=(const TForeignKeysOff&) = delete;
+
+private:
+    QSqlQuery m_query;
+};
+
+// Fails as an insert fails that the row-by-row check refuses.
+void CheckForeignKeys(const QSqlDatabase& database, const QString& table)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    ExecOrThrow(query, QStringLiteral("PRAGMA foreign_key_check(%1);").arg(table));
+    if (query.next())
+        throw DatabaseError(QStringLiteral("FOREIGN KEY constraint failed"));
+}
+
 QByteArray ReadWholeFile(const QString& fileName)
 {
     RegularFile::TReadResult file = RegularFile::Read(fileName, MaxFileSize);
@@ -280,13 +312,14 @@ QByteArray ReadWholeFile(const QString& fileName)
 // Reads one table entry and inserts its rows; a failure names the entry it happened in. The
 // documents of one file share one bound of cells, which cellsLeft carries from one to the next.
 void LoadTable(QSqlDatabase database, const ProjectArchive::TReader& archive, const QString& entry,
-               void (*insertRows)(QSqlDatabase, const TTableDocument&), qint64& cellsLeft)
+               const QString& table, void (*insertRows)(QSqlDatabase, const TTableDocument&), qint64& cellsLeft)
 {
     const QByteArray bytes = archive.ReadEntry(entry);
     try {
         const TTableDocument document = TableDocument::Read(bytes, cellsLeft);
         cellsLeft -= document.Cells();
         insertRows(database, document);
+        CheckForeignKeys(database, table);
     } catch (const StoreError& failure) {
         throw StoreError(entry + QStringLiteral(": ") + failure.Message);
     }
@@ -312,19 +345,23 @@ QString FailureReason(const std::exception_ptr& failure)
 void TDataBase::SaveToFile(const QString& FileName)
 {
     // The whole archive is built in memory and then replaces the file in one rename, so a
-    // failure at any step leaves the previous project as it was.
-    std::vector<ProjectArchive::Entry> entries;
-    entries.push_back({InformationEntry, EncodeInformation(GetExeVersion())});
+    // failure at any step leaves the previous project as it was. Each document is deflated as
+    // its rows are read.
+    ProjectArchive::TWriter writer(Clock::Now());
     {
+        const QByteArray information = EncodeInformation(GetExeVersion());
+        QIODevice* device = writer.BeginEntry(InformationEntry);
+        if (device->write(information) != information.size())
+            throw StoreError(device->errorString());
         QSqlQuery query(Connection());
-        entries.push_back({VariablesEntry, WriteTableDocument(QStringLiteral("VariablesTable"), query)});
-        entries.push_back({RenamesEntry, WriteTableDocument(QStringLiteral("RenamesTable"), query)});
-        entries.push_back({PatternsEntry, WriteTableDocument(QStringLiteral("PatternsTable"), query)});
+        WriteTableDocument(writer, VariablesEntry, QStringLiteral("VariablesTable"), query);
+        WriteTableDocument(writer, RenamesEntry, QStringLiteral("RenamesTable"), query);
+        WriteTableDocument(writer, PatternsEntry, QStringLiteral("PatternsTable"), query);
         if (HasExtensionOptions(query))
-            entries.push_back(
-                {ExtensionsEntry, WriteTableDocument(QStringLiteral("ExtensionsTable"), query, QStringLiteral("rId"))});
+            WriteTableDocument(writer, ExtensionsEntry, QStringLiteral("ExtensionsTable"), query,
+                               QStringLiteral("rId"));
     }
-    const QByteArray archive = ProjectArchive::Write(entries, Clock::Now());
+    const QByteArray archive = writer.Finish();
 
     const QString failure = RegularFile::Replace(FileName, archive);
     if (!failure.isEmpty())
@@ -344,14 +381,17 @@ bool TDataBase::LoadFromFile(const QString& FileName, QString* failureReason)
         // The new content is built in one transaction and takes the old one's place only when
         // every table went in: a file that fails anywhere leaves the store as it was.
         const QSqlDatabase database = Connection();
+        const TForeignKeysOff rowChecksOff(database);
         RunAsOneTransaction(database, [&] {
             DatabaseInitialize();
             qint64 cellsLeft = TableDocument::MaxCells;
-            LoadTable(database, archive, VariablesEntry, InsertVariablesRows, cellsLeft);
-            LoadTable(database, archive, RenamesEntry, InsertRenamesRows, cellsLeft);
-            LoadTable(database, archive, PatternsEntry, InsertPatternsRows, cellsLeft);
+            LoadTable(database, archive, VariablesEntry, QStringLiteral("VariablesTable"), InsertVariablesRows,
+                      cellsLeft);
+            LoadTable(database, archive, RenamesEntry, QStringLiteral("RenamesTable"), InsertRenamesRows, cellsLeft);
+            LoadTable(database, archive, PatternsEntry, QStringLiteral("PatternsTable"), InsertPatternsRows, cellsLeft);
             if (archive.HasEntry(ExtensionsEntry))
-                LoadTable(database, archive, ExtensionsEntry, InsertExtensionsRows, cellsLeft);
+                LoadTable(database, archive, ExtensionsEntry, QStringLiteral("ExtensionsTable"), InsertExtensionsRows,
+                          cellsLeft);
         });
     } catch (...) {
         // Whatever went wrong, the user learns only that the file could not be handled. The

@@ -68,8 +68,7 @@ void AppendNumber(std::string& out, qlonglong value)
     out.append(digits, size_t(written.ptr - digits));
 }
 
-// A device that appends to a byte array, so that QXmlStreamWriter and the rows written
-// directly meet in one array, in the order they are written.
+// A device that appends to a byte array, for a document wanted whole.
 class TAppendDevice : public QIODevice
 {
 public:
@@ -91,9 +90,15 @@ private:
     QByteArray& m_bytes;
 };
 
+void WriteOrThrow(QIODevice* device, const char* data, qsizetype size)
+{
+    if (device->write(data, size) != size)
+        throw StoreError(device->errorString());
+}
+
 // The rows from the one the query stands on, as QXmlStreamWriter would write them: the writer's cost per value was most
 // of a save. Column names and numbers need no escaping, and the texts are hex in CDATA.
-void AppendRows(QByteArray& out, QSqlQuery& query, const QSqlRecord& record, const std::vector<bool>& integer)
+void WriteRows(QIODevice* device, QSqlQuery& query, const QSqlRecord& record, const std::vector<bool>& integer)
 {
     const int count = record.count();
     std::vector<std::string> names;
@@ -101,12 +106,18 @@ void AppendRows(QByteArray& out, QSqlQuery& query, const QSqlRecord& record, con
         names.push_back(record.fieldName(i).toStdString());
     std::vector<QVariant> values;
     values.resize(size_t(count));
-    // Each row is put together here and goes into the document whole: QByteArray's appends of
-    // a few bytes each cost more than the row's values.
+    // Rows are put together here and go to the device some thousand at a time: appends of a
+    // few bytes each to a growing array cost more than the rows' values, and a whole
+    // document held at once cost more still in memory taken and copied as it grew.
+    constexpr size_t piece = 64 * 1024;
     std::string row;
+    row.reserve(piece + 1024);
     quint32 rowId = 0;
     do {
-        row.clear();
+        if (row.size() >= piece) {
+            WriteOrThrow(device, row.data(), qsizetype(row.size()));
+            row.clear();
+        }
         row.append("<Row RowID=\"");
         AppendNumber(row, rowId);
         row.append("\"><Original");
@@ -139,9 +150,9 @@ void AppendRows(QByteArray& out, QSqlQuery& query, const QSqlRecord& record, con
             }
             row.append("</Original></Row>");
         }
-        out.append(row.data(), qsizetype(row.size()));
         ++rowId;
     } while (query.next());
+    WriteOrThrow(device, row.data(), qsizetype(row.size()));
 }
 
 bool IsIntegerField(const QSqlField& field)
@@ -503,15 +514,25 @@ namespace TableDocument {
 
 QByteArray Write(QSqlQuery& query, const QString& tableName)
 {
+    QByteArray out;
+    TAppendDevice device(out);
+    Write(query, tableName, &device);
+    return out;
+}
+
+void Write(QSqlQuery& query, const QString& tableName, QIODevice* device)
+{
     const QSqlRecord record = query.record();
     std::vector<bool> integer;
     for (int i = 0; i < record.count(); ++i)
         integer.push_back(IsIntegerField(record.field(i)));
 
     // The writer would spell the encoding in capitals; the declaration is written as files carry it.
-    QByteArray out("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-    TAppendDevice device(out);
-    QXmlStreamWriter xml(&device);
+    static const char declaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    WriteOrThrow(device, declaration, qsizetype(sizeof declaration - 1));
+    // The writer hands each piece to the device at once, so that its markup and the rows
+    // written directly come in the order they are written.
+    QXmlStreamWriter xml(device);
     xml.writeStartElement(QStringLiteral("FDBS"));
     xml.writeAttribute(QStringLiteral("Version"), QStringLiteral("16"));
     xml.writeStartElement(QStringLiteral("Manager"));
@@ -534,7 +555,9 @@ QByteArray Write(QSqlQuery& query, const QString& tableName)
         // Ends the row list's start tag, which stays open until its content comes; a list
         // without rows stays one empty tag.
         xml.writeCharacters(QString());
-        AppendRows(out, query, record, integer);
+        if (xml.hasError())
+            throw StoreError(device->errorString());
+        WriteRows(device, query, record, integer);
     }
     xml.writeEndElement(); // RowList
     xml.writeEndElement(); // Table
@@ -545,13 +568,7 @@ QByteArray Write(QSqlQuery& query, const QString& tableName)
     xml.writeEndElement();
     xml.writeEndElement(); // Manager
     xml.writeEndElement(); // FDBS
-    return out;
-}
-
-void Write(QSqlQuery& query, const QString& tableName, QIODevice* device)
-{
-    const QByteArray document = Write(query, tableName);
-    if (device->write(document) != document.size())
+    if (xml.hasError())
         throw StoreError(device->errorString());
 }
 

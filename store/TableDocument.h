@@ -49,7 +49,8 @@ constexpr qsizetype MaxTextLength = 64 * 1024;
 
 // Every row of an executed SELECT on the table tableName, with its columns, as one document.
 QByteArray Write(QSqlQuery& query, const QString& tableName);
-// The same document written to the device. Throws StoreError when the device refuses the bytes.
+// The same document written to the device a piece at a time, as the rows are read. Throws
+// StoreError when the device refuses the bytes.
 void Write(QSqlQuery& query, const QString& tableName, QIODevice* device);
 
 // Reads the first table of a document; a table without a row list has no rows. Throws

@@ -42,59 +42,7 @@ struct FileClose
 };
 using FilePtr = std::unique_ptr<zip_file_t, FileClose>;
 
-QByteArray SourceBytes(zip_source_t* source)
-{
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(source, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
-        Fail(QStringLiteral("The archive has no size"), zip_source_error(source));
-    if (zip_source_open(source) < 0)
-        Fail(QStringLiteral("The archive cannot be read back"), zip_source_error(source));
-    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-    const zip_int64_t read = zip_source_read(source, bytes.data(), stat.size);
-    zip_source_close(source);
-    if (read != zip_int64_t(stat.size))
-        Fail(QStringLiteral("The archive cannot be read back"), zip_source_error(source));
-    return bytes;
-}
-
-using ProjectArchive::DeflateLevel;
-using ProjectArchive::Entry;
 using ProjectArchive::MaxEntryCount;
-
-QByteArray BuildArchive(const std::vector<Entry>& entries, const QDateTime& modified)
-{
-    ErrorGuard guard;
-    SourcePtr output(zip_source_buffer_create(nullptr, 0, 0, &guard.Error));
-    if (!output)
-        Fail(QStringLiteral("The archive cannot be created"), &guard.Error);
-    ArchivePtr archive(zip_open_from_source(output.get(), ZIP_TRUNCATE, &guard.Error));
-    if (!archive)
-        Fail(QStringLiteral("The archive cannot be created"), &guard.Error);
-    // The archive now owns one reference; ours keeps the bytes after it is closed.
-    zip_source_keep(output.get());
-
-    const time_t time = modified.toSecsSinceEpoch();
-    for (const Entry& entry : entries) {
-        // The entry's bytes stay in `entries` until the archive is closed below.
-        zip_source_t* data = zip_source_buffer(archive.get(), entry.Data.constData(), entry.Data.size(), 0);
-        if (!data)
-            Fail(entry.Name, zip_get_error(archive.get()));
-        const zip_int64_t index = zip_file_add(archive.get(), entry.Name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(data);
-            Fail(entry.Name, zip_get_error(archive.get()));
-        }
-        // libzip's "default" level is its best one, which marks the entries as maximum compression.
-        if (zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, DeflateLevel) < 0
-            || zip_file_set_mtime(archive.get(), zip_uint64_t(index), time, 0) < 0)
-            Fail(entry.Name, zip_get_error(archive.get()));
-    }
-    if (zip_close(archive.get()) < 0)
-        Fail(QStringLiteral("The archive cannot be written"), zip_get_error(archive.get()));
-    archive.release(); // zip_close freed it
-    return SourceBytes(output.get());
-}
 
 // An archive read from bytes its owner keeps: libzip reads from them until it is discarded.
 class TReader
@@ -166,7 +114,10 @@ QByteArray TReader::ReadEntry(const QString& name, qint64 maxSize) const
         Fail(name, zip_get_error(m_zip));
     // libzip does not hold the inflated bytes to the declared size, and it checks the CRC only
     // when the last byte has been read: nothing is used before the loop ends cleanly.
+    // The declared size is within maxSize: the content is given its room at once rather than
+    // grown as it comes.
     QByteArray content;
+    content.reserve(qsizetype(stat.size));
     char chunk[64 * 1024];
     for (;;) {
         const zip_int64_t read = zip_fread(file.get(), chunk, sizeof chunk);
@@ -183,16 +134,6 @@ QByteArray TReader::ReadEntry(const QString& name, qint64 maxSize) const
     if (zip_uint64_t(content.size()) != stat.size)
         Fail(QStringLiteral("an entry inflates short of its declared size: ") + name);
     return content;
-}
-
-QString WriteArchive(const std::vector<Entry>& entries, const QDateTime& modified, QByteArray* archive)
-{
-    try {
-        *archive = BuildArchive(entries, modified);
-        return {};
-    } catch (const StoreError& failure) {
-        return failure.Message;
-    }
 }
 
 void* OpenArchive(const QByteArray& bytes, QString* failure)
@@ -229,6 +170,6 @@ bool ArchiveHasEntry(void* archive, const QString& name)
 
 TARVOLIN_MODULE_ENTRY const TArchiveModule* tarvolin_archive_module()
 {
-    static const TArchiveModule module {WriteArchive, OpenArchive, CloseArchive, ReadArchiveEntry, ArchiveHasEntry};
+    static const TArchiveModule module {OpenArchive, CloseArchive, ReadArchiveEntry, ArchiveHasEntry};
     return &module;
 }

@@ -425,6 +425,19 @@ void TestProjectFile::loads_data()
     QTest::newRow("part whose pattern is missing")
         << editXml(3, QStringLiteral("rId=\"5\""), "rId=\"99\"")
         << "1/1/1 failed: PatternsTable.xml: FOREIGN KEY constraint failed" << failed;
+    auto withExtension = [&](const QByteArray& pattern) {
+        QList<FixtureEntry> entries = sample;
+        entries << FixtureEntry {
+            "ExtensionsTable.xml",
+            "<FDBS><Manager><TableList><Table Name=\"ExtensionsTable\"><ColumnList>"
+            "<Column Name=\"rId\" DataType=\"Int32\"/><Column Name=\"Mode\" DataType=\"Int32\"/>"
+            "<Column Name=\"Data\" DataType=\"WideMemo\"/></ColumnList><RowList><Row><Original rId=\""
+                + pattern + "\" Mode=\"1\"/></Row></RowList></Table></TableList></Manager></FDBS>"};
+        return Zip(entries);
+    };
+    QTest::newRow("extension option") << withExtension("5") << "3/2/3" << QStringList();
+    QTest::newRow("extension option of a missing pattern")
+        << withExtension("99") << "1/1/1 failed: ExtensionsTable.xml: FOREIGN KEY constraint failed" << failed;
     QTest::newRow("variable of an unknown type")
         << editXml(1, QStringLiteral("Type=\"2\""), "Type=\"9\"")
         << "1/1/1 failed: VariavlesTable.xml: FOREIGN KEY constraint failed" << failed;
@@ -438,6 +451,8 @@ void TestProjectFile::loads()
     QCOMPARE(Load(file), counts);
     QCOMPARE(m_shown, shown);
     QCOMPARE(QString::number(m_db->Renames->rowCount()), counts.section(u'/', 1, 1).section(u' ', 0, 0));
+    // A load checks the foreign keys of its rows at once; afterwards every change is checked again.
+    QCOMPARE(Dump(*m_db, QStringLiteral("PRAGMA foreign_keys")), QStringLiteral("1"));
 }
 
 // Opening a FIFO for reading would wait for a writer for ever.
