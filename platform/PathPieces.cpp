@@ -43,9 +43,12 @@ int LastFolderSeparator(const QString& path, const PathSyntax& syntax)
     return -1;
 }
 
-int LastNameSeparator(const QString& path, const PathSyntax& syntax)
+qsizetype LastNameSeparator(QStringView path, const PathSyntax& syntax)
 {
-    for (int i = path.size() - 1; i >= 0; --i) {
+    // One separator and no drive: the library's search, which reads many characters at a time.
+    if (syntax.FolderSeparators.size() == 1 && !syntax.DriveColon)
+        return path.lastIndexOf(syntax.FolderSeparators.front());
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
         if (IsFolderSeparator(syntax, path[i]) || (syntax.DriveColon && path[i] == u':'))
             return i;
     }
@@ -74,6 +77,11 @@ QString Extension(const QString& path, const PathSyntax& syntax)
 {
     const qsizetype size = ExtensionSize(path, syntax);
     return size == 0 ? QString() : path.right(size);
+}
+
+qsizetype NameSize(QStringView path, const PathSyntax& syntax)
+{
+    return path.size() - LastNameSeparator(path, syntax) - 1;
 }
 
 qsizetype ExtensionSize(QStringView path, const PathSyntax& syntax)
