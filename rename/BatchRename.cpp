@@ -63,6 +63,53 @@ private:
     QString FLastResolved;
 };
 
+// What a plan knows of each name it meets, keyed as the file system tells names apart. One
+// table, not a set for each question: a name is looked up once and its entry answers them all,
+// and the entries of the items' own names are reached by their place, not looked up again. A
+// batch of 100,000 items has tables too large for the processor's caches: each look at random
+// costs more than at 10,000, so the fewer looks, the closer to linear the plan grows.
+class TPlanNames
+{
+public:
+    struct TState
+    {
+        // An item of the batch is at this name.
+        bool Given = false;
+        // An item keeps this name or is planned to take it.
+        bool Planned = false;
+        // An item of the batch leaves this name.
+        bool Leaving = false;
+        // The number the last item composed with this name was given; -1 before any.
+        int LastNumber = -1;
+    };
+
+    explicit TPlanNames(qsizetype items)
+    {
+        m_entries.reserve(items * 2);
+        m_states.reserve(static_cast<size_t>(items) * 2);
+    }
+
+    // The entry of key, made when the name is met for the first time.
+    int Entry(const QString& key)
+    {
+        int& entry = m_entries[key];
+        if (entry == 0) {
+            m_states.emplace_back();
+            entry = static_cast<int>(m_states.size());
+        }
+        return entry - 1;
+    }
+    // The entry of key, or -1 for a name not met yet.
+    int Find(const QString& key) const { return m_entries.value(key) - 1; }
+
+    TState& operator[](int entry) { return m_states[static_cast<size_t>(entry)]; }
+
+private:
+    // One more than the place in m_states: 0 is the value of a key not there.
+    QHash<QString, int> m_entries;
+    std::vector<TState> m_states;
+};
+
 // The targets of a plan, for the names a run must not take from items still to come, keyed as
 // the file system tells names apart.
 QSet<QString> PlannedTargets(const TBatchPlan& plan)
@@ -203,9 +250,10 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
 
     // Every name first: which names the batch leaves is known before any target is chosen.
     TNameKeys keys;
-    QSet<QString> given;
-    given.reserve(sources.size());
-    QSet<size_t> duplicates;
+    TPlanNames names(sources.size());
+    // Each item's source's entry; -1 for an item given earlier.
+    std::vector<int> sourceEntries;
+    sourceEntries.reserve(static_cast<size_t>(sources.size()));
     std::vector<QString> sourceKeys;
     sourceKeys.reserve(static_cast<size_t>(sources.size()));
     const int total = static_cast<int>(sources.size());
@@ -224,11 +272,13 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
                          PathPieces::Extension(composed)};
         // The folder split off once serves the item and its key.
         QString key = keys.Of(item.Folder, PathPieces::Name(source));
-        if (given.contains(key)) {
+        const int entry = names.Entry(key);
+        if (names[entry].Given) {
             item.Refusal = DuplicateItemReason();
-            duplicates.insert(plan.Items.size());
+            sourceEntries.push_back(-1);
         } else {
-            given.insert(key);
+            names[entry].Given = true;
+            sourceEntries.push_back(entry);
         }
         sourceKeys.push_back(std::move(key));
         plan.Items.push_back(std::move(item));
@@ -238,51 +288,48 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
     // also in another case, as the disk would take it. The path keeps its case. An item whose
     // name comes out as it is keeps it before any other item chooses; the names of the items
     // that move are free.
-    QSet<QString> planned;
-    QSet<QString> leaving;
-    planned.reserve(sources.size());
-    leaving.reserve(sources.size());
     std::vector<bool> keepsName(plan.Items.size(), false);
     // Each item's target without a number, built once for both looks at it.
     std::vector<QString> plainTargets(plan.Items.size());
     for (size_t index = 0; index < plan.Items.size(); ++index) {
         const TBatchItem& item = plan.Items[index];
-        if (duplicates.contains(index))
+        if (sourceEntries[index] < 0)
             continue;
         plainTargets[index] = NumberedPath({item.Folder, item.Base, item.Extension}, 0);
         keepsName[index] = plainTargets[index] == item.Source;
-        if (keepsName[index])
-            planned.insert(sourceKeys[index]);
-        else
-            leaving.insert(sourceKeys[index]);
+        TPlanNames::TState& source = names[sourceEntries[index]];
+        (keepsName[index] ? source.Planned : source.Leaving) = true;
     }
-    // Per composed name, keyed as planned, the number its last item was given: every lower
-    // number was taken when that item looked and stays taken, so the next item with the name
-    // looks on from there, and 10,000 items to one name cost no more than 10,000 names.
-    QHash<QString, int> lastNumbers;
+    // Per composed name, the number its last item was given: every lower number was taken when
+    // that item looked and stays taken, so the next item with the name looks on from there, and
+    // 10,000 items to one name cost no more than 10,000 names.
     // An item that names nothing is planned all the same, as the run tries it.
     for (size_t index = 0; index < plan.Items.size(); ++index) {
         TBatchItem& item = plan.Items[index];
         const TTargetName name {item.Folder, item.Base, item.Extension};
-        if (duplicates.contains(index) || keepsName[index])
+        if (sourceEntries[index] < 0 || keepsName[index])
             continue;
         const QString folder = QDir::toNativeSeparators(item.Folder);
         const QString& plainTarget = plainTargets[index];
         const QString nameKey
             = keys.Of(folder, QStringView(plainTarget).right(item.Base.size() + item.Extension.size()));
-        int count = lastNumbers.value(nameKey, -1) + 1;
+        const int nameEntry = names.Entry(nameKey);
+        int count = names[nameEntry].LastNumber + 1;
         QString target;
         QString key;
+        int entry = -1;
         for (;; ++count) {
             target = count == 0 ? plainTarget : NumberedPath(name, count);
             key = count == 0
                 ? nameKey
                 : keys.Of(folder, item.Base + QStringLiteral(" (") + QString::number(count) + u')' + item.Extension);
-            if (!planned.contains(key) && (leaving.contains(key) || !SafeRename::HoldsName(target)))
+            entry = count == 0 ? nameEntry : names.Find(key);
+            const TPlanNames::TState state = entry < 0 ? TPlanNames::TState() : names[entry];
+            if (!state.Planned && (state.Leaving || !SafeRename::HoldsName(target)))
                 break;
         }
-        lastNumbers.insert(nameKey, count);
-        planned.insert(key);
+        names[nameEntry].LastNumber = count;
+        names[entry < 0 ? names.Entry(key) : entry].Planned = true;
         item.SourceKey = sourceKeys[index];
         item.TargetKey = std::move(key);
         item.Target = std::move(target);
