@@ -1,6 +1,7 @@
 #include "BatchRename.h"
 
 #include "Clock.h"
+#include "FlatIndex.h"
 #include "FolderMoves.h"
 #include "FreeTarget.h"
 #include "Journal.h"
@@ -85,28 +86,36 @@ public:
 
     explicit TPlanNames(qsizetype items)
     {
-        m_entries.reserve(items * 2);
+        m_index.Reserve(static_cast<size_t>(items) * 2);
+        m_keys.reserve(static_cast<size_t>(items) * 2);
         m_states.reserve(static_cast<size_t>(items) * 2);
     }
 
     // The entry of key, made when the name is met for the first time.
     int Entry(const QString& key)
     {
-        int& entry = m_entries[key];
-        if (entry == 0) {
-            m_states.emplace_back();
-            entry = static_cast<int>(m_states.size());
-        }
-        return entry - 1;
+        const size_t hash = qHash(key);
+        const qint64 found = Find(key, hash);
+        if (found >= 0)
+            return static_cast<int>(found);
+        m_index.Insert(hash, static_cast<quint32>(m_keys.size()));
+        m_keys.push_back(key);
+        m_states.emplace_back();
+        return static_cast<int>(m_keys.size() - 1);
     }
     // The entry of key, or -1 for a name not met yet.
-    int Find(const QString& key) const { return m_entries.value(key) - 1; }
+    int Find(const QString& key) const { return static_cast<int>(Find(key, qHash(key))); }
 
     TState& operator[](int entry) { return m_states[static_cast<size_t>(entry)]; }
 
 private:
-    // One more than the place in m_states: 0 is the value of a key not there.
-    QHash<QString, int> m_entries;
+    qint64 Find(const QString& key, size_t hash) const
+    {
+        return m_index.Find(hash, [&](quint32 place) { return m_keys[place] == key; });
+    }
+
+    TFlatIndex m_index;
+    std::vector<QString> m_keys;
     std::vector<TState> m_states;
 };
 

@@ -117,6 +117,8 @@ void TestPathPieces::pieces()
     const PathSyntax& syntax = windows ? PathSyntax::Windows() : PathSyntax::Linux();
     QTEST(PathPieces::Folder(path, syntax), "folder");
     QTEST(PathPieces::Name(path, syntax), "name");
+    QFETCH(QString, name);
+    QCOMPARE(PathPieces::NameSize(path, syntax), name.size());
     QTEST(PathPieces::Extension(path, syntax), "extension");
     QTEST(PathPieces::NameWithoutExtension(path, syntax), "base");
     QTEST(PathPieces::ParentPath(path, syntax), "parent");
