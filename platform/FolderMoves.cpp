@@ -1,5 +1,6 @@
 #include "FolderMoves.h"
 
+#include "FlatIndex.h"
 #include "SystemPath.h"
 
 #include <QHash>
@@ -16,7 +17,6 @@
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -94,14 +94,37 @@ struct TFolderNames
     // Read whole and usable for answers.
     bool Usable = false;
     std::string Storage;
-    // Each name with its inode number.
-    std::unordered_map<std::string_view, quint64> Names;
+    // Each name: where it lies in Storage, and its inode number.
+    struct TListed
+    {
+        quint32 Start = 0;
+        quint32 Size = 0;
+        quint64 Inode = 0;
+    };
+    std::vector<TListed> Listed;
+    // The listed names by their hashes; a name a move frees is taken out.
+    TFlatIndex Index;
     // The folder's device, and whether an entry's inode number is the item's own (a btrfs
     // subvolume, for one, lists another number than its items' status gives).
     quint64 Device = 0;
     bool InodesAreIdentities = false;
     // Names this thread's moves added since the read (Storage cannot grow under the views).
     std::unordered_set<std::string> Added;
+
+    static size_t Hash(std::string_view name) { return std::hash<std::string_view>()(name); }
+    // The place in Listed of name, or -1 when the read did not list it (or a move freed it).
+    qint64 Find(std::string_view name) const
+    {
+        return Index.Find(Hash(name), [&](quint32 place) {
+            return std::string_view(Storage.data() + Listed[place].Start, Listed[place].Size) == name;
+        });
+    }
+    void Remove(std::string_view name)
+    {
+        Index.Remove(Hash(name), [&](quint32 place) {
+            return std::string_view(Storage.data() + Listed[place].Start, Listed[place].Size) == name;
+        });
+    }
 };
 
 struct TListings
@@ -179,11 +202,19 @@ void ReadNames(const QByteArray& folderPath, TFolderNames& names)
         names.Storage.clear();
         return;
     }
-    names.Names.reserve(static_cast<size_t>(count));
+    // Places in the names are 32 bits wide: a larger listing is not used (asked name by name).
+    if (names.Storage.size() >= 0xFFFFFFFF) {
+        names.Storage.clear();
+        return;
+    }
+    names.Listed.reserve(static_cast<size_t>(count));
+    names.Index.Reserve(static_cast<size_t>(count));
     size_t index = 0;
     for (size_t start = 0; start < names.Storage.size(); ++index) {
         const size_t end = names.Storage.find('\0', start);
-        names.Names.emplace(std::string_view(names.Storage.data() + start, end - start), inodes[index]);
+        names.Index.Insert(TFolderNames::Hash(std::string_view(names.Storage.data() + start, end - start)),
+                           static_cast<quint32>(names.Listed.size()));
+        names.Listed.push_back({static_cast<quint32>(start), static_cast<quint32>(end - start), inodes[index]});
         start = end + 1;
     }
     names.Usable = true;
@@ -326,7 +357,7 @@ bool IsNameTaken(const TPlace& place)
 {
     if (const TFolderNames* names = NamesOf(place.FolderPath())) {
         const std::string_view name(place.Name());
-        return names->Names.count(name) > 0 || names->Added.count(std::string(name)) > 0;
+        return names->Find(name) >= 0 || (!names->Added.empty() && names->Added.count(std::string(name)) > 0);
     }
     struct stat status;
     return Status(place, status, false) == 0;
@@ -337,10 +368,10 @@ std::optional<std::pair<quint64, quint64>> ListedIdentity(const TPlace& place)
     const TFolderNames* names = NamesOf(place.FolderPath());
     if (!names || !names->InodesAreIdentities)
         return std::nullopt;
-    const auto found = names->Names.find(std::string_view(place.Name()));
-    if (found == names->Names.end())
+    const qint64 found = names->Find(std::string_view(place.Name()));
+    if (found < 0)
         return std::nullopt;
-    return std::pair {names->Device, found->second};
+    return std::pair {names->Device, names->Listed[static_cast<size_t>(found)].Inode};
 }
 
 void Moved(const TPlace& from, const TPlace& to, const QByteArray& oldNativePath)
@@ -361,7 +392,7 @@ void Moved(const TPlace& from, const TPlace& to, const QByteArray& oldNativePath
         names->Added.insert(std::string(to.Name()));
     if (TFolderNames* names = NamesOf(from.FolderPath())) {
         // The old name is free again: it is kept as read but no longer counted.
-        names->Names.erase(std::string_view(from.Name()));
+        names->Remove(std::string_view(from.Name()));
         names->Added.erase(std::string(from.Name()));
     }
 }
