@@ -6,7 +6,8 @@
 //   window_plan --make FOLDER COUNT        makes COUNT empty files IMG_00001.jpg ... in FOLDER
 //   window_plan FOLDER [name|taken|modified]
 //
-// prints: items, then milliseconds for the order, the names, the table, and microseconds per item.
+// prints: items, then milliseconds for the order, the names, the table, and microseconds per item;
+// then the same in the process's CPU time, steadier than the clock on a shared machine.
 #include "BatchConfirmDialog.h"
 #include "ItemOrder.h"
 #include "PlanProgressBox.h"
@@ -19,8 +20,17 @@
 #include <QFile>
 #include <QTableView>
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+// The CPU time the process has used, in milliseconds.
+double CpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return 1000.0 * double(now.tv_sec) + double(now.tv_nsec) / 1e6;
+}
 
 int MakeFiles(const QString& folder, int count)
 {
@@ -60,12 +70,15 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
+    double cpu[4] = {CpuMs()};
     TPlanProgressBox progress(nullptr);
     TItemOrdering items(paths);
     const QStringList ordered = items.Ordered(*order, progress.Stage(ReadingDatesProgressText()));
     const qint64 orderMs = clock.restart();
+    cpu[1] = CpuMs();
     TBatchPlan plan = PlanBatch(1, ordered, {}, progress.Stage(ComposingNamesProgressText()));
     const qint64 planMs = clock.restart();
+    cpu[2] = CpuMs();
     {
         // The plan moves into the table, as the window's confirmation takes it.
         TBatchConfirmDialog dialog(nullptr, std::move(plan), *order, [](TItemOrder) { return TBatchPlan(); });
@@ -74,11 +87,15 @@ int main(int argc, char** argv)
         QApplication::processEvents();
     }
     const qint64 tableMs = clock.elapsed();
+    cpu[3] = CpuMs();
     const qint64 totalMs = orderMs + planMs + tableMs;
     std::printf("%lld items: order %lld ms, names %lld ms, table %lld ms; %.2f us per item%s\n",
                 static_cast<long long>(paths.size()), static_cast<long long>(orderMs), static_cast<long long>(planMs),
                 static_cast<long long>(tableMs),
                 paths.isEmpty() ? 0.0 : 1000.0 * double(totalMs) / double(paths.size()),
                 progress.Shown() ? " (progress shown)" : "");
+    std::printf("CPU: order %.0f ms, names %.0f ms, table %.0f ms; %.2f us per item\n", cpu[1] - cpu[0],
+                cpu[2] - cpu[1], cpu[3] - cpu[2],
+                paths.isEmpty() ? 0.0 : 1000.0 * (cpu[3] - cpu[0]) / double(paths.size()));
     return 0;
 }

@@ -3,7 +3,6 @@
 #include "BatchProgressDialog.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 
 namespace {
 
@@ -26,16 +25,19 @@ void TPlanProgressBox::SetShownAfterForTesting(int milliseconds)
 
 TPlanProgress TPlanProgressBox::Stage(const QString& text)
 {
-    // The clock is read per item: a few nanoseconds, against the work of composing a name.
-    return [this, text](int done, int total) {
+    // The clock is read per item: a few nanoseconds, against the work of composing a name. The
+    // box is brought up to date a few times a second, not a hundred times a stage: each update
+    // lays the box out and paints it (about a millisecond), so a hundred of them added a tenth
+    // of a second or more to each stage long enough to show the box.
+    return [this, text, shownAt = qint64(-1)](int done, int total) mutable {
         if (!FDialog) {
             if (FClock.elapsed() < ShownAfter)
                 return true;
             FDialog = std::make_unique<TBatchProgressDialog>(FWindow, total);
         }
-        // Shown a hundred times a plan, as a batch's progress is.
-        const int step = std::max(1, total / 100);
-        if (done % step == 0) {
+        const qint64 now = FClock.elapsed();
+        if (shownAt < 0 || now - shownAt >= UpdatedEveryMs) {
+            shownAt = now;
             if (!FDialog->isVisible())
                 FDialog->show();
             FDialog->setLabelText(text.arg(done).arg(total));

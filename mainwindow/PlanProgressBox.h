@@ -27,6 +27,8 @@ public:
 
     // How long a plan runs before the box shows; tests show it at once.
     static constexpr int ShownAfterMs = 500;
+    // How often a shown box follows the plan, and a click on Cancel waits at most.
+    static constexpr int UpdatedEveryMs = 100;
     static void SetShownAfterForTesting(int milliseconds);
 
 private:

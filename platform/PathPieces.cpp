@@ -34,13 +34,13 @@ bool IsFolderSeparator(const PathSyntax& syntax, QChar c)
     return false;
 }
 
-int LastFolderSeparator(const QString& path, const PathSyntax& syntax)
+qsizetype LastFolderSeparator(QStringView path, const PathSyntax& syntax)
 {
     // One separator: one comparison per character. A name is short, and the search stops at its start.
     if (syntax.FolderSeparators.size() == 1) {
         const char16_t separator = syntax.FolderSeparators.front().unicode();
         const QChar* units = path.constData();
-        for (int i = path.size() - 1; i >= 0; --i) {
+        for (qsizetype i = path.size() - 1; i >= 0; --i) {
             if (units[i].unicode() == separator)
                 return i;
         }
@@ -53,7 +53,7 @@ int LastFolderSeparator(const QString& path, const PathSyntax& syntax)
     return -1;
 }
 
-int LastNameSeparator(const QString& path, const PathSyntax& syntax)
+qsizetype LastNameSeparator(QStringView path, const PathSyntax& syntax)
 {
     if (!syntax.DriveColon)
         return LastFolderSeparator(path, syntax);
@@ -76,7 +76,7 @@ QString Folder(const QString& path, const PathSyntax& syntax)
 
 qsizetype FolderSize(const QString& path, const PathSyntax& syntax)
 {
-    const int separator = LastFolderSeparator(path, syntax);
+    const qsizetype separator = LastFolderSeparator(path, syntax);
     if (separator < 0)
         return -1;
     const bool afterDrive = syntax.DriveColon && separator == 2 && path[1] == u':' && path[0].isLetter();
@@ -88,7 +88,7 @@ QString Name(const QString& path, const PathSyntax& syntax)
     return path.mid(LastNameSeparator(path, syntax) + 1);
 }
 
-qsizetype NameSize(const QString& path, const PathSyntax& syntax)
+qsizetype NameSize(QStringView path, const PathSyntax& syntax)
 {
     return path.size() - (LastNameSeparator(path, syntax) + 1);
 }

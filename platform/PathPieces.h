@@ -24,10 +24,10 @@ QString Folder(const QString& path, const PathSyntax& syntax = PathSyntax::Nativ
 qsizetype FolderSize(const QString& path, const PathSyntax& syntax = PathSyntax::Native());
 // The text after the last separator (or drive colon); the whole path when there is none.
 QString Name(const QString& path, const PathSyntax& syntax = PathSyntax::Native());
-// The length of Name(path), without building it.
-qsizetype NameSize(const QString& path, const PathSyntax& syntax = PathSyntax::Native());
 // From the last dot after the last separator to the end, dot included; empty without such a dot.
 QString Extension(const QString& path, const PathSyntax& syntax = PathSyntax::Native());
+// The length of Name(path), without building it.
+qsizetype NameSize(QStringView path, const PathSyntax& syntax = PathSyntax::Native());
 // The length of Extension(path), without building it: for the callers that split thousands of names.
 qsizetype ExtensionSize(QStringView path, const PathSyntax& syntax = PathSyntax::Native());
 // The name less its extension.

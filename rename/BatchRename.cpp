@@ -1,6 +1,7 @@
 #include "BatchRename.h"
 
 #include "Clock.h"
+#include "FlatIndex.h"
 #include "FolderMoves.h"
 #include "FreeTarget.h"
 #include "Journal.h"
@@ -88,6 +89,61 @@ public:
 
 private:
     QString FLast;
+};
+
+// What a plan knows of each name it meets, keyed as the file system tells names apart. One
+// table, not a set for each question: a name is looked up once and its entry answers them all,
+// and the entries of the items' own names are reached by their place, not looked up again. A
+// batch of 100,000 items has tables too large for the processor's caches: each look at random
+// costs more than at 10,000, so the fewer looks, the closer to linear the plan grows.
+class TPlanNames
+{
+public:
+    struct TState
+    {
+        // An item of the batch is at this name.
+        bool Given = false;
+        // An item keeps this name or is planned to take it.
+        bool Planned = false;
+        // An item of the batch leaves this name.
+        bool Leaving = false;
+        // The number the last item composed with this name was given; -1 before any.
+        int LastNumber = -1;
+    };
+
+    explicit TPlanNames(qsizetype items)
+    {
+        m_index.Reserve(static_cast<size_t>(items) * 2);
+        m_keys.reserve(static_cast<size_t>(items) * 2);
+        m_states.reserve(static_cast<size_t>(items) * 2);
+    }
+
+    // The entry of key, made when the name is met for the first time.
+    int Entry(const QString& key)
+    {
+        const size_t hash = qHash(key);
+        const qint64 found = Find(key, hash);
+        if (found >= 0)
+            return static_cast<int>(found);
+        m_index.Insert(hash, static_cast<quint32>(m_keys.size()));
+        m_keys.push_back(key);
+        m_states.emplace_back();
+        return static_cast<int>(m_keys.size() - 1);
+    }
+    // The entry of key, or -1 for a name not met yet.
+    int Find(const QString& key) const { return static_cast<int>(Find(key, qHash(key))); }
+
+    TState& operator[](int entry) { return m_states[static_cast<size_t>(entry)]; }
+
+private:
+    qint64 Find(const QString& key, size_t hash) const
+    {
+        return m_index.Find(hash, [&](quint32 place) { return m_keys[place] == key; });
+    }
+
+    TFlatIndex m_index;
+    std::vector<QString> m_keys;
+    std::vector<TState> m_states;
 };
 
 // The targets of a plan, for the names a run must not take from items still to come, keyed as
@@ -269,9 +325,10 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
 
     // Every name first: which names the batch leaves is known before any target is chosen.
     TNameKeys keys;
-    QSet<QString> given;
-    given.reserve(sources.size());
-    QSet<size_t> duplicates;
+    TPlanNames names(sources.size());
+    // Each item's source's entry; -1 for an item given earlier.
+    std::vector<int> sourceEntries;
+    sourceEntries.reserve(static_cast<size_t>(sources.size()));
     TSharedText folders;
     TSharedText extensions;
     const int total = static_cast<int>(sources.size());
@@ -292,12 +349,13 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
         // The folder split off once serves the item and its key.
         item.SourceKey = keys.OfPath(item.Folder, source, QStringView(source).right(PathPieces::NameSize(source)));
         item.SourceNative = SystemPath::ToNative(source);
-        // Inserted and counted: one look in the set tells a second time.
-        const qsizetype before = given.size();
-        given.insert(item.SourceKey);
-        if (given.size() == before) {
+        const int entry = names.Entry(item.SourceKey);
+        if (names[entry].Given) {
             item.Refusal = DuplicateItemReason();
-            duplicates.insert(plan.Items.size());
+            sourceEntries.push_back(-1);
+        } else {
+            names[entry].Given = true;
+            sourceEntries.push_back(entry);
         }
         plan.Items.push_back(std::move(item));
     }
@@ -306,35 +364,30 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
     // also in another case, as the disk would take it. The path keeps its case. An item whose
     // name comes out as it is keeps it before any other item chooses; the names of the items
     // that move are free.
-    QSet<QString> planned;
-    // Every name given, less those of items that keep theirs.
-    QSet<QString> leaving = std::move(given);
-    planned.reserve(sources.size());
     std::vector<bool> keepsName(plan.Items.size(), false);
     // Each item's target without a number, built once for both looks at it.
     std::vector<QString> plainTargets(plan.Items.size());
     for (size_t index = 0; index < plan.Items.size(); ++index) {
         TBatchItem& item = plan.Items[index];
-        if (duplicates.contains(index)) {
+        if (sourceEntries[index] < 0) {
             item.SourceKey.clear();
             continue;
         }
         plainTargets[index] = NumberedPath({item.Folder, item.Base, item.Extension}, 0);
         keepsName[index] = plainTargets[index] == item.Source;
+        TPlanNames::TState& source = names[sourceEntries[index]];
+        (keepsName[index] ? source.Planned : source.Leaving) = true;
         if (keepsName[index]) {
-            leaving.remove(item.SourceKey);
-            planned.insert(item.SourceKey);
             item.SourceKey.clear();
             item.TargetNative = item.SourceNative;
         }
     }
-    // Per composed name, keyed as planned, the number its last item was given: every lower
-    // number was taken when that item looked and stays taken, so the next item with the name
-    // looks on from there, and 10,000 items to one name cost no more than 10,000 names.
-    QHash<QString, int> lastNumbers;
+    // Per composed name, the number its last item was given: every lower number was taken when
+    // that item looked and stays taken, so the next item with the name looks on from there, and
+    // 10,000 items to one name cost no more than 10,000 names.
     // An item that names nothing is planned all the same, as the run tries it.
     for (size_t index = 0; index < plan.Items.size(); ++index) {
-        if (duplicates.contains(index) || keepsName[index])
+        if (sourceEntries[index] < 0 || keepsName[index])
             continue;
         TBatchItem& item = plan.Items[index];
         const TTargetName name {item.Folder, item.Base, item.Extension};
@@ -342,26 +395,27 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
         const QString& plainTarget = plainTargets[index];
         const QString nameKey = keys.OfPath(folder, plainTarget,
                                             QStringView(plainTarget).right(item.Base.size() + item.Extension.size()));
-        const auto last = lastNumbers.constFind(nameKey);
-        int count = last == lastNumbers.constEnd() ? 0 : *last + 1;
+        const int nameEntry = names.Entry(nameKey);
+        int count = names[nameEntry].LastNumber + 1;
         QString target;
         QString key;
         QByteArray native;
+        int entry = -1;
         for (;; ++count) {
             target = count == 0 ? plainTarget : NumberedPath(name, count);
             key = count == 0
                 ? nameKey
                 : keys.Of(folder, item.Base + QStringLiteral(" (") + QString::number(count) + u')' + item.Extension);
-            if (planned.contains(key))
+            entry = count == 0 ? nameEntry : names.Find(key);
+            const TPlanNames::TState state = entry < 0 ? TPlanNames::TState() : names[entry];
+            if (state.Planned)
                 continue;
             native = SystemPath::ToNative(target);
-            if (leaving.contains(key) || !SafeRename::HoldsName(target, native))
+            if (state.Leaving || !SafeRename::HoldsName(target, native))
                 break;
         }
-        // A name given without a number needs no entry: the next item with it finds it planned.
-        if (count > 0)
-            lastNumbers.insert(nameKey, count);
-        planned.insert(key);
+        names[nameEntry].LastNumber = count;
+        names[entry < 0 ? names.Entry(key) : entry].Planned = true;
         item.TargetKey = std::move(key);
         item.Target = std::move(target);
         item.TargetNative = std::move(native);

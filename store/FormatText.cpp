@@ -3,11 +3,9 @@
 #include "EraCalendar.h"
 #include "StoreErrors.h"
 
-#include <variant>
+#include <algorithm>
 
 namespace {
-
-using Argument = std::variant<QString, qint32>;
 
 [[noreturn]] void ThrowBadFormat(const QString& format)
 {
@@ -26,70 +24,74 @@ int ReadDigits(const QString& format, int& i)
     return value;
 }
 
-QString RenderSpecifier(const QString& format, QChar kind, int precision, const Argument& argument)
+// A printf-like format read into its pieces: the text around its one specifier, and the
+// specifier. Whatever no argument could fit throws here.
+struct TSpecifier
 {
-    switch (kind.toLower().unicode()) {
-    case u's': {
-        if (!std::holds_alternative<QString>(argument))
-            ThrowBadFormat(format);
-        const QString& text = std::get<QString>(argument);
-        return precision >= 0 ? text.left(precision) : text;
-    }
-    case u'd':
-    case u'u':
-    case u'x': {
-        if (!std::holds_alternative<qint32>(argument))
-            ThrowBadFormat(format);
-        const qint32 value = std::get<qint32>(argument);
-        const bool isSigned = kind.toLower() == u'd';
-        const bool negative = isSigned && value < 0;
-        const auto bits = static_cast<quint32>(value);
-        const quint32 magnitude = negative ? 0u - bits : bits;
-        QString digits = QString::number(magnitude, kind.toLower() == u'x' ? 16 : 10).toUpper();
-        if (precision > digits.size())
-            digits.prepend(QString(precision - digits.size(), u'0'));
-        return negative ? QStringLiteral("-") + digits : digits;
-    }
-    default:
-        ThrowBadFormat(format);
-    }
-}
+    QString Before;
+    QString After;
+    bool Present = false;
+    bool LeftAlign = false;
+    int Width = 0;
+    int Precision = -1;
+    // In lower case: s, d, u or x.
+    char16_t Kind = 0;
+};
 
-QString Format(const QString& format, const Argument& argument)
+TSpecifier ReadSpecifier(const QString& format)
 {
-    QString result;
-    bool argumentUsed = false;
+    TSpecifier specifier;
+    QString* text = &specifier.Before;
     for (int i = 0; i < format.size(); ++i) {
         if (format[i] != u'%') {
-            result += format[i];
+            *text += format[i];
             continue;
         }
         ++i;
         if (i < format.size() && format[i] == u'%') {
-            result += u'%';
+            *text += u'%';
             continue;
         }
-        const bool leftAlign = i < format.size() && format[i] == u'-';
-        if (leftAlign)
+        specifier.LeftAlign = i < format.size() && format[i] == u'-';
+        if (specifier.LeftAlign)
             ++i;
-        const int width = ReadDigits(format, i);
-        int precision = -1;
+        specifier.Width = ReadDigits(format, i);
         if (i < format.size() && format[i] == u'.') {
             ++i;
-            precision = ReadDigits(format, i);
+            specifier.Precision = ReadDigits(format, i);
         }
-        if (i >= format.size() || argumentUsed)
+        if (i >= format.size() || specifier.Present)
             ThrowBadFormat(format);
-        argumentUsed = true;
-        const QString piece = RenderSpecifier(format, format[i], precision, argument);
-        result += leftAlign ? piece.leftJustified(width) : piece.rightJustified(width);
+        specifier.Present = true;
+        specifier.Kind = format[i].toLower().unicode();
+        if (specifier.Kind != u's' && specifier.Kind != u'd' && specifier.Kind != u'u' && specifier.Kind != u'x')
+            ThrowBadFormat(format);
+        text = &specifier.After;
     }
-    return result;
+    return specifier;
 }
 
-QString TwoDigits(int value)
+// Fields of a date: 0 to 99 are written here, anything else as QString writes it.
+void AppendField(QString& text, int value, bool twoDigits)
 {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    if (value < 0 || value > 99) {
+        text += twoDigits ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')) : QString::number(value);
+        return;
+    }
+    if (twoDigits || value >= 10)
+        text += QChar(u'0' + value / 10);
+    text += QChar(u'0' + value % 10);
+}
+
+void AppendYear(QString& text, int year)
+{
+    if (year < 0 || year > 9999) {
+        text += QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+        return;
+    }
+    const char16_t digits[4] = {char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10),
+                                char16_t(u'0' + year / 10 % 10), char16_t(u'0' + year % 10)};
+    text.append(reinterpret_cast<const QChar*>(digits), 4);
 }
 
 } // namespace
@@ -98,25 +100,103 @@ namespace FormatText {
 
 QString FormatText(const QString& format, const QString& argument)
 {
-    return Format(format, Argument(argument));
+    const TSpecifier specifier = ReadSpecifier(format);
+    if (!specifier.Present)
+        return specifier.Before + specifier.After;
+    if (specifier.Kind != u's')
+        ThrowBadFormat(format);
+    const QString piece = specifier.Precision >= 0 ? argument.left(specifier.Precision) : argument;
+    return specifier.Before
+        + (specifier.LeftAlign ? piece.leftJustified(specifier.Width) : piece.rightJustified(specifier.Width))
+        + specifier.After;
 }
 
 QString FormatNumber(const QString& format, qint32 argument)
 {
-    return Format(format, Argument(argument));
+    QString text;
+    TNumberFormat(format).AppendTo(text, argument);
+    return text;
+}
+
+TNumberFormat::TNumberFormat(const QString& format)
+{
+    TSpecifier specifier = ReadSpecifier(format);
+    if (specifier.Present && specifier.Kind == u's')
+        ThrowBadFormat(format);
+    m_before = std::move(specifier.Before);
+    m_after = std::move(specifier.After);
+    m_hasNumber = specifier.Present;
+    m_leftAlign = specifier.LeftAlign;
+    m_signed = specifier.Kind == u'd';
+    m_base = specifier.Kind == u'x' ? 16 : 10;
+    m_width = specifier.Width;
+    m_precision = specifier.Precision;
+}
+
+void TNumberFormat::AppendTo(QString& text, qint32 value) const
+{
+    if (!m_before.isEmpty())
+        text += m_before;
+    if (m_hasNumber) {
+        const bool negative = m_signed && value < 0;
+        const auto bits = static_cast<quint32>(value);
+        quint32 magnitude = negative ? 0u - bits : bits;
+        // The digits from the last: 32 binary digits at most.
+        char16_t digits[32];
+        int count = 0;
+        do {
+            const quint32 digit = magnitude % quint32(m_base);
+            digits[count++] = char16_t(digit < 10 ? u'0' + digit : u'A' + digit - 10);
+            magnitude /= quint32(m_base);
+        } while (magnitude != 0);
+        const int zeros = std::max(0, m_precision - count);
+        const int size = int(negative) + zeros + count;
+        const int spaces = std::max(0, m_width - size);
+
+        const qsizetype start = text.size();
+        text.resize(start + spaces + size);
+        QChar* out = text.data() + start;
+        if (!m_leftAlign)
+            out = std::fill_n(out, spaces, QChar(u' '));
+        if (negative)
+            *out++ = QChar(u'-');
+        out = std::fill_n(out, zeros, QChar(u'0'));
+        while (count > 0)
+            *out++ = QChar(digits[--count]);
+        if (m_leftAlign)
+            std::fill_n(out, spaces, QChar(u' '));
+    }
+    if (!m_after.isEmpty())
+        text += m_after;
 }
 
 QString FormatDateTime(const QString& format, const QDateTime& value)
 {
-    const QDate date = value.date();
-    const QTime time = value.time();
-    QString result;
+    QString text;
+    TDateTimeFormat(format).AppendTo(text, value);
+    return text;
+}
+
+TDateTimeFormat::TDateTimeFormat(const QString& format)
+    : m_format(format)
+{
+    const auto addText = [this](qsizetype start, qsizetype size) {
+        if (size <= 0)
+            return;
+        // Runs of other characters that follow each other are one piece.
+        if (!m_tokens.empty() && m_tokens.back().Field == TField::Text
+            && m_tokens.back().Start + m_tokens.back().Size == start) {
+            m_tokens.back().Size += size;
+            return;
+        }
+        m_tokens.push_back({TField::Text, false, start, size});
+    };
     for (int i = 0; i < format.size();) {
         const QChar c = format[i];
         if (c == u'"' || c == u'\'') {
             const int end = format.indexOf(c, i + 1);
             const int stop = end < 0 ? format.size() : end;
-            result += format.mid(i + 1, stop - i - 1);
+            addText(i + 1, stop - i - 1);
             i = stop + 1;
             continue;
         }
@@ -126,39 +206,79 @@ QString FormatDateTime(const QString& format, const QDateTime& value)
             ++run;
         switch (letter.unicode()) {
         case u'y':
-            result += run >= 3 ? QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'))
-                               : TwoDigits(date.year() % 100);
+            m_tokens.push_back({run >= 3 ? TField::Year : TField::ShortYear, run >= 3});
             break;
         case u'm':
-            result += run >= 2 ? TwoDigits(date.month()) : QString::number(date.month());
+            m_tokens.push_back({TField::Month, run >= 2});
             break;
         case u'd':
-            result += run >= 2 ? TwoDigits(date.day()) : QString::number(date.day());
+            m_tokens.push_back({TField::Day, run >= 2});
             break;
         case u'h':
-            result += run >= 2 ? TwoDigits(time.hour()) : QString::number(time.hour());
+            m_tokens.push_back({TField::Hour, run >= 2});
             break;
         case u'n':
-            result += run >= 2 ? TwoDigits(time.minute()) : QString::number(time.minute());
+            m_tokens.push_back({TField::Minute, run >= 2});
             break;
         case u's':
-            result += run >= 2 ? TwoDigits(time.second()) : QString::number(time.second());
+            m_tokens.push_back({TField::Second, run >= 2});
             break;
         case u'g':
-            result += EraCalendar::EraName(date);
+            m_tokens.push_back({TField::Era, false});
             break;
-        case u'e': {
-            const QString year = EraCalendar::EraYear(date);
-            result += run >= 2 && year.size() == 1 ? QStringLiteral("0") + year : year;
+        case u'e':
+            m_tokens.push_back({TField::EraYear, run >= 2});
             break;
-        }
         default:
-            result += format.mid(i, run);
+            addText(i, run);
             break;
         }
         i += run;
     }
-    return result;
+}
+
+void TDateTimeFormat::AppendTo(QString& text, const QDateTime& value) const
+{
+    const QDate date = value.date();
+    const QTime time = value.time();
+    for (const TToken& token : m_tokens) {
+        switch (token.Field) {
+        case TField::Text:
+            text += QStringView(m_format).mid(token.Start, token.Size);
+            break;
+        case TField::Year:
+            AppendYear(text, date.year());
+            break;
+        case TField::ShortYear:
+            AppendField(text, date.year() % 100, true);
+            break;
+        case TField::Month:
+            AppendField(text, date.month(), token.Padded);
+            break;
+        case TField::Day:
+            AppendField(text, date.day(), token.Padded);
+            break;
+        case TField::Hour:
+            AppendField(text, time.hour(), token.Padded);
+            break;
+        case TField::Minute:
+            AppendField(text, time.minute(), token.Padded);
+            break;
+        case TField::Second:
+            AppendField(text, time.second(), token.Padded);
+            break;
+        case TField::Era:
+            text += EraCalendar::EraName(date);
+            break;
+        case TField::EraYear: {
+            const QString year = EraCalendar::EraYear(date);
+            if (token.Padded && year.size() == 1)
+                text += u'0';
+            text += year;
+            break;
+        }
+        }
+    }
 }
 
 } // namespace FormatText

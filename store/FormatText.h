@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <vector>
 
 // The format strings of the part templates.
 namespace FormatText {
@@ -18,5 +19,64 @@ QString FormatNumber(const QString& format, qint32 argument);
 // the Japanese era name, e for the year within it ("ee" with two digits). Quoted text and
 // every other character are copied.
 QString FormatDateTime(const QString& format, const QDateTime& value);
+
+// A number format read once, for a batch that writes a number into each of thousands of
+// names: the format is not read again per name, and the digits go straight into the name.
+class TNumberFormat
+{
+public:
+    TNumberFormat() = default;
+    // Throws ConversionError where FormatNumber would, whatever the number.
+    explicit TNumberFormat(const QString& format);
+    // Appends what FormatNumber(format, value) gives.
+    void AppendTo(QString& text, qint32 value) const;
+
+private:
+    // The text around the specifier, "%%" read as "%".
+    QString m_before;
+    QString m_after;
+    bool m_hasNumber = false;
+    bool m_leftAlign = false;
+    bool m_signed = true;
+    int m_base = 10;
+    int m_width = 0;
+    int m_precision = -1;
+};
+
+// A date-time format read once into its fields, for the same reason.
+class TDateTimeFormat
+{
+public:
+    TDateTimeFormat() = default;
+    explicit TDateTimeFormat(const QString& format);
+    // Appends what FormatDateTime(format, value) gives.
+    void AppendTo(QString& text, const QDateTime& value) const;
+
+private:
+    enum class TField : quint8
+    {
+        Text,
+        Year,
+        ShortYear,
+        Month,
+        Day,
+        Hour,
+        Minute,
+        Second,
+        Era,
+        EraYear,
+    };
+    struct TToken
+    {
+        TField Field = TField::Text;
+        // Two digits at least (mm, dd, ee...), or a four-digit year.
+        bool Padded = false;
+        // The copied text of a Text token: a piece of the format.
+        qsizetype Start = 0;
+        qsizetype Size = 0;
+    };
+    QString m_format;
+    std::vector<TToken> m_tokens;
+};
 
 } // namespace FormatText

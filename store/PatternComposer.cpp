@@ -18,7 +18,7 @@ TPatternComposer::TPatternComposer(TDataBase& store, int rId, const QDateTime& m
 {
     for (const TDataBase::TPatternPart& part : store.ReadPatternParts(rId)) {
         if (part.Type == SourceNameType) {
-            TPiece piece {TPiece::TKind::SourceName, {}, 0, {}};
+            TPiece piece {TPiece::TKind::SourceName};
             // Read now, so that steps that cannot be read fail where the first name would.
             if (!part.Data.isEmpty()) {
                 piece.Steps = NameSteps::Compiled(part.Data);
@@ -27,18 +27,20 @@ TPatternComposer::TPatternComposer(TDataBase& store, int rId, const QDateTime& m
             }
             m_pieces.push_back(std::move(piece));
         } else if (part.Type == CounterType && part.vId != 0) {
-            const qint32 start = ValueText::ReadInteger(part.Data);
-            // Composed once now so that a format that does not fit fails where the first name would.
-            FormatText::FormatNumber(part.Format, start);
-            m_pieces.push_back({TPiece::TKind::Counter, part.Format, start, {}});
+            // Read now, so that a format that does not fit fails where the first name would.
+            m_pieces.push_back({TPiece::TKind::Counter,
+                                {},
+                                ValueText::ReadInteger(part.Data),
+                                FormatText::TNumberFormat(part.Format)});
         } else if (part.Type == DateTimeType && ValueText::IsItemDate(part.Data)) {
-            m_pieces.push_back({TPiece::TKind::ItemDate, part.Format, 0, part.Data});
+            m_pieces.push_back(
+                {TPiece::TKind::ItemDate, {}, 0, {}, part.Data, FormatText::TDateTimeFormat(part.Format)});
         } else {
             const QString text = TDataBase::ComposePart(part.Type, part.Format, part.Data, {}, moment, m_sourceDates);
             if (!m_pieces.empty() && m_pieces.back().Kind == TPiece::TKind::Text)
                 m_pieces.back().Text += text;
             else
-                m_pieces.push_back({TPiece::TKind::Text, text, 0, {}});
+                m_pieces.push_back({TPiece::TKind::Text, text});
         }
     }
     for (const TPiece& piece : m_pieces)
@@ -49,11 +51,11 @@ TPatternComposer::TPatternComposer(TDataBase& store, int rId, const QDateTime& m
 
 QString TPatternComposer::Compose(const QString& sourcePath, quint32 step) const
 {
-    // The source's name is split once for all its pieces; a name holds no folder separator, so
-    // its extension is the path's.
-    const QString sourceName = PathPieces::Name(sourcePath);
+    // The source's name is split once for all its pieces, and only measured: a name holds no
+    // folder separator, so its extension is the path's.
+    const QStringView sourceName = QStringView(sourcePath).right(PathPieces::NameSize(sourcePath));
     const qsizetype extensionSize = PathPieces::ExtensionSize(sourceName);
-    const QStringView baseName = QStringView(sourceName).chopped(extensionSize);
+    const QStringView baseName = sourceName.chopped(extensionSize);
     QString name;
     name.reserve(m_textSize + sourceName.size() + 16);
     for (const TPiece& piece : m_pieces) {
@@ -68,14 +70,14 @@ QString TPatternComposer::Compose(const QString& sourcePath, quint32 step) const
                 name += baseName;
             break;
         case TPiece::TKind::Counter:
-            name += FormatText::FormatNumber(piece.Text, TDataBase::CounterAdvanced(piece.Start, step));
+            piece.Number.AppendTo(name, TDataBase::CounterAdvanced(piece.Start, step));
             break;
         case TPiece::TKind::ItemDate:
-            name += FormatText::FormatDateTime(piece.Text, m_sourceDates.DateFor(piece.Data, sourcePath, m_moment));
+            piece.Date.AppendTo(name, m_sourceDates.DateFor(piece.Data, sourcePath, m_moment));
             break;
         }
     }
     if (m_extension.IsKeep())
-        return name += QStringView(sourceName).right(extensionSize);
-    return name += ExtensionOptions::Applied(m_extension, sourceName.right(extensionSize), sourcePath);
+        return name += sourceName.right(extensionSize);
+    return name += ExtensionOptions::Applied(m_extension, sourceName.right(extensionSize).toString(), sourcePath);
 }

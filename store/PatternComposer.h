@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormatText.h"
 #include "NameStepApply.h"
 #include "UnitData.h"
 
@@ -35,11 +36,14 @@ private:
             ItemDate,
         };
         TKind Kind = TKind::Text;
-        // The composed text of a Text piece, the format of a Counter or ItemDate piece.
-        QString Text;
+        // The composed text of a Text piece.
+        QString Text = {};
+        // The counter's value before the batch, and its format.
         qint32 Start = 0;
-        // Which of the item's dates an ItemDate piece shows ("撮影日時" or "更新日時").
-        QString Data;
+        FormatText::TNumberFormat Number = {};
+        // Which of the item's dates an ItemDate piece shows ("撮影日時" or "更新日時"), and its format.
+        QString Data = {};
+        FormatText::TDateTimeFormat Date = {};
         // The steps of a SourceName piece; none when it gives the name as it is.
         std::shared_ptr<const NameSteps::TCompiledSteps> Steps = {};
     };

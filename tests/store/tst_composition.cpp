@@ -115,6 +115,13 @@ void TestComposition::numberFormats_data()
     QTest::newRow("literal text around") << "No.%.3d!" << 42 << "No.042!";
     QTest::newRow("percent sign") << "%d%%" << 50 << "50%";
     QTest::newRow("no specifier") << "" << 7 << "";
+    QTest::newRow("width") << "%5d" << 42 << "   42";
+    QTest::newRow("left in width") << "[%-5d]" << 42 << "[42   ]";
+    QTest::newRow("width, digits, sign") << "%6.3d" << -7 << "  -007";
+    QTest::newRow("width below the digits") << "%2d" << 12345 << "12345";
+    QTest::newRow("u of -1") << "%u" << -1 << "4294967295";
+    QTest::newRow("X min") << "%X" << int(-2147483647 - 1) << "80000000";
+    QTest::newRow("percent before") << "%%%d" << 5 << "%5";
 }
 
 void TestComposition::numberFormats()
@@ -204,6 +211,12 @@ void TestComposition::dateTimeFormats_data()
                        << "1";
     QTest::newRow("literals kept") << "yyyy-mm-dd_hh.nn"
                                    << "2019-05-01_09.05";
+    QTest::newRow("quoted letters") << "yyyy\"年\"m'月'd\"日\""
+                                    << "2019年5月1日";
+    QTest::newRow("quote left open") << "yy'mm"
+                                     << "19mm";
+    QTest::newRow("any case, one field a run") << "YYmMDd-yyyyy"
+                                               << "190501-2019";
 }
 
 void TestComposition::dateTimeFormats()
