@@ -1,5 +1,6 @@
 #include "FolderMoves.h"
 
+#include "FlatIndex.h"
 #include "SystemPath.h"
 
 #include <QHash>
@@ -85,8 +86,8 @@ struct TOpenFolders
 
 thread_local TOpenFolders openFolders;
 
-// A folder's names with their inode numbers, in one array probed from each name's hash: one
-// allocation for the whole folder, where a map makes one for every name. The names' bytes stay
+// A folder's names with their inode numbers, found through a flat index of their hashes: two
+// allocations for the whole folder, where a map makes one for every name. The names' bytes stay
 // where the folder's read put them.
 class TNameTable
 {
@@ -94,57 +95,42 @@ public:
     // Room for count names, before any is inserted.
     void Reserve(size_t count)
     {
-        size_t size = 16;
-        while (size < count * 2)
-            size *= 2;
-        FSlots.assign(size, {});
+        FIndex.Reserve(count);
+        FNames.reserve(count);
     }
     // A name not in the table yet (a folder lists each name once).
     void Insert(std::string_view name, quint64 inode)
     {
-        size_t i = First(name);
-        while (FSlots[i].Name)
-            i = Next(i);
-        FSlots[i] = {name.data(), name.size(), inode, false};
+        FIndex.Insert(Hash(name), static_cast<quint32>(FNames.size()));
+        FNames.push_back({name, inode});
     }
     // The inode number of the name; null when the table does not hold it.
     const quint64* Find(std::string_view name) const
     {
-        const TSlot* slot = SlotOf(name);
-        return slot ? &slot->Inode : nullptr;
+        const qint64 place = FIndex.Find(Hash(name), TIsNamed {FNames, name});
+        return place < 0 ? nullptr : &FNames[static_cast<size_t>(place)].Inode;
     }
-    // The name no longer counts; its slot still leads the search on to the names after it.
-    void Erase(std::string_view name)
-    {
-        if (const TSlot* slot = SlotOf(name))
-            FSlots[static_cast<size_t>(slot - FSlots.data())].Erased = true;
-    }
+    // The name no longer counts.
+    void Erase(std::string_view name) { FIndex.Remove(Hash(name), TIsNamed {FNames, name}); }
 
 private:
-    struct TSlot
+    struct TListed
     {
-        const char* Name = nullptr;
-        size_t Length = 0;
+        std::string_view Name;
         quint64 Inode = 0;
-        bool Erased = false;
     };
 
-    size_t First(std::string_view name) const { return std::hash<std::string_view> {}(name) & (FSlots.size() - 1); }
-    size_t Next(size_t i) const { return (i + 1) & (FSlots.size() - 1); }
-    // At least half the slots stay empty: every search ends at one.
-    const TSlot* SlotOf(std::string_view name) const
+    static size_t Hash(std::string_view name) { return std::hash<std::string_view> {}(name); }
+    // Whether the entry at a place of the index is the name sought.
+    struct TIsNamed
     {
-        if (FSlots.empty())
-            return nullptr;
-        for (size_t i = First(name); FSlots[i].Name; i = Next(i)) {
-            const TSlot& slot = FSlots[i];
-            if (!slot.Erased && std::string_view(slot.Name, slot.Length) == name)
-                return &slot;
-        }
-        return nullptr;
-    }
+        const std::vector<TListed>& Names;
+        std::string_view Name;
+        bool operator()(quint32 place) const { return Names[place].Name == Name; }
+    };
 
-    std::vector<TSlot> FSlots;
+    TFlatIndex FIndex;
+    std::vector<TListed> FNames;
 };
 
 // The names of one folder as read at one moment.
