@@ -1,6 +1,7 @@
 #include "BatchHeap.h"
 
 #include <cstdlib> // defines __GLIBC__ where it is the C library
+#include <cstring>
 
 #if defined(__GLIBC__)
 #include <algorithm>
@@ -26,16 +27,22 @@ void Prepare(long long items)
     // (32 MiB is the most glibc takes.)
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, int(std::min<long long>(Ceiling, 2 * room)));
+    // The heap starts wherever the program's data ends, seldom on a huge page: up to 2 MiB of
+    // small pages, each faulted on its own, would come first. Blocks that are never used fill
+    // them (pages never touched cost address space only), so that what the batch builds starts
+    // on the boundary. A page touched in a stretch before it is advised keeps that whole stretch
+    // in small pages: the heap's own bookkeeping is written only below the boundary.
+    // The first block is larger than any free one this early, so it comes from the heap's end.
+    constexpr std::uintptr_t ProbeSize = 64 * 1024;
+    void* volatile probe = std::malloc(ProbeSize); // volatile: a compiler may drop it unused
+    const auto top = reinterpret_cast<std::uintptr_t>(probe) + ProbeSize;
+    const std::uintptr_t first = (top + 2 * 4096 + HugePage - 1) & ~(HugePage - 1);
     // The next growth of the heap takes all the room at once.
     mallopt(M_TOP_PAD, int(room));
-    const auto start = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    // More than the heap can have free this early, so that it grows.
-    // (volatile: a compiler drops an allocation freed unused.)
-    void* volatile growth = std::malloc(4 * 1024 * 1024);
-    std::free(growth);
+    void* volatile filler = std::malloc(first - top - 4096);
+    (void)filler;
     const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
     mallopt(M_TOP_PAD, 128 * 1024);
-    const std::uintptr_t first = (start + HugePage - 1) & ~(HugePage - 1);
     const std::uintptr_t last = end & ~(HugePage - 1);
     // Refused where the kernel has no transparent huge pages: the heap then stays as it was.
     if (last > first)
@@ -47,5 +54,16 @@ void Prepare(long long items)
 void Prepare(long long) { }
 
 #endif
+
+void PrepareForCommand(int argc, char* argv[])
+{
+    if (argc < 2 || (std::strcmp(argv[1], "rename") != 0 && std::strcmp(argv[1], "preview") != 0))
+        return;
+    // A list of paths is read later, so its size is not known yet and it is taken to be large.
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--paths-from") == 0)
+            return Prepare(100000);
+    Prepare(argc);
+}
 
 } // namespace BatchHeap

@@ -11,4 +11,8 @@ namespace BatchHeap {
 // is to be read). Does nothing where the C library or the system offers none of it.
 void Prepare(long long items);
 
+// First thing in the program, before the arguments are read into lists: the room a `rename` or
+// `preview` of these arguments takes. Other commands leave the heap as it is.
+void PrepareForCommand(int argc, char* argv[]);
+
 } // namespace BatchHeap

@@ -29,12 +29,6 @@ int RunCommand(int argc, char* argv[])
     // Paths are bytes: QCoreApplication::arguments() would turn a byte that is not UTF-8 into U+FFFD.
     QStringList arguments = SystemPath::Arguments(argc, argv).mid(1);
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
-    // A batch's heap gets its room before the plan is built; a list of paths is read later, so
-    // its size is not known yet and it is taken to be large.
-    if (command == u"rename" || command == u"preview") {
-        const bool listed = arguments.contains(QStringLiteral("--paths-from"));
-        BatchHeap::Prepare(listed ? 100000 : arguments.size());
-    }
     if (command == u"list")
         return RunList(arguments);
     if (command == u"preview")
@@ -64,6 +58,8 @@ int RunCommand(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    // A batch's heap gets its room before anything is built on it.
+    BatchHeap::PrepareForCommand(argc, argv);
     try {
         return RunCommand(argc, argv);
     } catch (const std::exception& failure) {
