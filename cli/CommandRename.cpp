@@ -8,6 +8,7 @@
 #include "ItemOrder.h"
 #include "ItemPaths.h"
 #include "Journal.h"
+#include "KeptUntilExit.h"
 #include "NameSteps.h"
 #include "PathList.h"
 #include "SafeRename.h"
@@ -68,10 +69,10 @@ int RunRename(const QStringList& arguments)
         return 2;
 
     bool allRenamed = true;
-    const std::optional<QStringList> given = Cli::GivenPaths(options, allRenamed);
+    const std::optional<QStringList>& given = Cli::KeptUntilExit(Cli::GivenPaths(options, allRenamed));
     if (!given)
         return 2;
-    QStringList sources;
+    QStringList& sources = Cli::KeptUntilExit(QStringList());
     sources.reserve(given->size());
     for (const QString& path : *given) {
         if (const QString refusal = Cli::RenameRefusal(path); !refusal.isEmpty()) {
@@ -128,7 +129,8 @@ int RunRename(const QStringList& arguments)
         return false;
     };
     try {
-        const TBatchPlan plan = PlanBatch(rId, InItemOrder(sources, options.Order), options.At.value_or(QDateTime()));
+        const TBatchPlan& plan
+            = Cli::KeptUntilExit(PlanBatch(rId, InItemOrder(sources, options.Order), options.At.value_or(QDateTime())));
         if (asking && !AskOnTerminal(plan, fromTerminal ? static_cast<std::istream&>(terminal) : std::cin))
             return 1;
         if (dryRun) {

@@ -110,7 +110,6 @@ public:
         if (deflateInit2(&m_stream, DeflateLevel, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
             Fail(Name + QStringLiteral(": the compressor cannot start"));
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        m_worker = std::thread([this] { Work(); });
     }
     ~TEntryDevice() override
     {
@@ -121,10 +120,17 @@ public:
     // Deflates the rest and waits until it is done; false when the compressor failed.
     bool Finish()
     {
+        if (m_finished)
+            return !m_failed;
+        m_finished = true;
         if (m_worker.joinable()) {
-            Hand({QByteArray(), true});
+            Hand({std::move(m_gathered), true});
             m_worker.join();
+        } else if (!Deflate(m_gathered, true)) {
+            // An entry smaller than a piece is deflated here: a thread would cost more than it.
+            m_failed = true;
         }
+        m_gathered.clear();
         return !m_failed;
     }
 
@@ -143,8 +149,17 @@ protected:
             setErrorString(Name + QStringLiteral(": the entry cannot be compressed"));
             return -1;
         }
-        Hand({QByteArray(data, qsizetype(size)), false});
+        // The markup comes a few bytes at a time: it is gathered into pieces, each handed to the
+        // compressor's thread once, which starts with the first of them.
+        m_gathered.append(data, qsizetype(size));
         Size += quint64(size);
+        if (m_gathered.size() >= PieceSize) {
+            if (!m_worker.joinable())
+                m_worker = std::thread([this] { Work(); });
+            Hand({std::move(m_gathered), false});
+            m_gathered = QByteArray();
+            m_gathered.reserve(PieceSize + 1024);
+        }
         return size;
     }
 
@@ -214,7 +229,11 @@ private:
         return true;
     }
 
+    static constexpr qsizetype PieceSize = 64 * 1024;
+
     QByteArray& m_archive;
+    QByteArray m_gathered;
+    bool m_finished = false;
     z_stream m_stream {};
     std::thread m_worker;
     std::mutex m_mutex;
