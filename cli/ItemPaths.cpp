@@ -16,14 +16,18 @@ namespace {
 // folder), and a batch of thousands need not build each of them anew to find that out.
 bool IsClean(const QString& path, bool relative)
 {
-    if (path.isEmpty() || path.startsWith(u'/') != !relative || path == u"/" || path.endsWith(u'/'))
+    const char16_t* const units = reinterpret_cast<const char16_t*>(path.constData());
+    const qsizetype size = path.size();
+    if (size == 0 || (units[0] == u'/') == relative || units[size - 1] == u'/')
         return false;
+    // Each component, between slashes, is neither empty nor "." nor "..".
     qsizetype componentStart = relative ? 0 : 1;
-    for (qsizetype i = componentStart; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != u'/')
+    for (qsizetype i = componentStart; i <= size; ++i) {
+        if (i < size && units[i] != u'/')
             continue;
-        const QStringView component = QStringView(path).sliced(componentStart, i - componentStart);
-        if (component.isEmpty() || component == u"." || component == u"..")
+        const qsizetype length = i - componentStart;
+        const char16_t* const component = units + componentStart;
+        if (length == 0 || (component[0] == u'.' && (length == 1 || (length == 2 && component[1] == u'.'))))
             return false;
         componentStart = i + 1;
     }
