@@ -225,7 +225,10 @@ QString TJournal::BatchPath(int id) const
 std::vector<int> TJournal::BatchIds() const
 {
     std::vector<int> ids;
-    for (const QString& name : QDir(FFolder).entryList({u'*' + FileSuffix}, QDir::Files)) {
+    // The suffix is checked here: a name filter is a pattern compiled and matched on every name.
+    for (const QString& name : QDir(FFolder).entryList(QDir::Files)) {
+        if (!name.endsWith(FileSuffix, Qt::CaseInsensitive))
+            continue;
         bool read = false;
         const int id = name.chopped(FileSuffix.size()).toInt(&read);
         if (read && id > 0)
