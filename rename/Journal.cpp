@@ -226,7 +226,7 @@ std::vector<int> TJournal::BatchIds() const
 {
     std::vector<int> ids;
     // The suffix is checked here: a name filter is a pattern compiled and matched on every name.
-    for (const QString& name : QDir(FFolder).entryList(QDir::Files)) {
+    for (const QString& name : QDir(FFolder).entryList(QDir::Files, QDir::Unsorted)) {
         if (!name.endsWith(FileSuffix, Qt::CaseInsensitive))
             continue;
         bool read = false;
