@@ -5,8 +5,8 @@
 // The program's style: the desktop's own (or the one -style names), except that the pictures
 // of the overflow buttons of tool bars and the menu bar are read only when first drawn. Every
 // tool bar and menu bar asks for them as it is made, though they show only when the window is
-// too narrow; reading them first loads every image-format plug-in Qt has, a good part of the
-// window's start.
+// too narrow; reading them loads every image-format plug-in Qt has (six libraries, and 4.7 of
+// the 133 million instructions the window took to its first idle moment).
 class TApplicationStyle : public QProxyStyle
 {
     Q_OBJECT
