@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class QLocalServer;
-
 // One window per user and display: the first window listens on a local socket in the user's
 // runtime folder, and a later start with items hands them over through it instead of opening
 // a window of its own.
@@ -29,6 +27,7 @@ class TSingleWindowServer : public QObject
 
 public:
     explicit TSingleWindowServer(QObject* parent = nullptr);
+    ~TSingleWindowServer() override;
 
     // Listens on name. A socket that a live window listens on is left to it (false); one that
     // no process answers on is a crashed run's and is replaced.
@@ -40,5 +39,7 @@ Q_SIGNALS:
 private:
     void Accept();
 
-    QLocalServer* FServer;
+    // What listens: Qt's local server on Windows, a notifier on the socket elsewhere.
+    QObject* FServer;
+    int FListening = -1;
 };

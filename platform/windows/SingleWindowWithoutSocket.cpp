@@ -22,6 +22,8 @@ TSingleWindowServer::TSingleWindowServer(QObject* parent)
     , FServer(nullptr)
 { }
 
+TSingleWindowServer::~TSingleWindowServer() = default;
+
 bool TSingleWindowServer::Listen(const QString&)
 {
     return false;

@@ -8,6 +8,12 @@
 #include <QTest>
 #include <future>
 
+#ifdef TARVOLIN_TEST_QT_LOCAL_SOCKET
+#include <QDataStream>
+#include <QLocalServer>
+#include <QLocalSocket>
+#endif
+
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -100,6 +106,96 @@ private Q_SLOTS:
         auto handed = HandOverAside(name, {QStringLiteral("/p/c.jpg")});
         QVERIFY(Finish(handed));
         QCOMPARE(arrived.size(), 1);
+#else
+        QSKIP("a socket file is a Unix thing");
+#endif
+    }
+
+#ifdef TARVOLIN_TEST_QT_LOCAL_SOCKET
+    // An earlier version's window listened through Qt's local server: a start of this one
+    // hands its items to it, and its answer is understood.
+    void itemsReachAWindowOfQtsLocalServer()
+    {
+        const QString name = Name();
+        QLocalServer earlier;
+        QVERIFY(earlier.listen(name));
+        QStringList received;
+        connect(&earlier, &QLocalServer::newConnection, this, [&] {
+            QLocalSocket* socket = earlier.nextPendingConnection();
+            connect(socket, &QLocalSocket::readyRead, this, [&received, socket] {
+                QDataStream stream(socket);
+                stream.startTransaction();
+                QByteArray message;
+                stream >> message;
+                if (!stream.commitTransaction())
+                    return;
+                QDataStream read(message);
+                read >> received;
+                socket->putChar(1);
+                socket->flush();
+            });
+        });
+        // The new window leaves a live channel to the earlier one.
+        TSingleWindowServer server;
+        QVERIFY(!server.Listen(name));
+        const QStringList items {QStringLiteral("/p/写真.jpg"), QStringLiteral("/p/b c.jpg")};
+        auto handed = HandOverAside(name, items);
+        QVERIFY(Finish(handed));
+        QCOMPARE(received, items);
+    }
+
+    // A start of an earlier version handed its items through Qt's local socket.
+    void itemsFromQtsLocalSocketArrive()
+    {
+        const QString name = Name();
+        TSingleWindowServer server;
+        QVERIFY(server.Listen(name));
+        QSignalSpy arrived(&server, &TSingleWindowServer::ItemsArrived);
+        const QStringList items {QStringLiteral("/p/c.jpg"), QString(), QStringLiteral("/p/写真 (1).jpg")};
+        auto handed = std::async(std::launch::async, [name, items] {
+            QLocalSocket socket;
+            socket.connectToServer(name);
+            if (!socket.waitForConnected(1000))
+                return false;
+            QByteArray message;
+            QDataStream write(&message, QIODevice::WriteOnly);
+            write << items;
+            QDataStream send(&socket);
+            send << message;
+            socket.flush();
+            while (socket.bytesAvailable() < 1)
+                if (!socket.waitForReadyRead(5000))
+                    return false;
+            char answer = 0;
+            return socket.getChar(&answer) && answer == 1;
+        });
+        QVERIFY(Finish(handed));
+        QCOMPARE(arrived.size(), 1);
+        QCOMPARE(arrived.at(0).at(0).toStringList(), items);
+    }
+#endif
+
+    // A message that says it is larger than any handover is refused, not waited for.
+    void oversizedMessageIsDropped()
+    {
+#ifdef Q_OS_UNIX
+        const QString name = Name();
+        TSingleWindowServer server;
+        QVERIFY(server.Listen(name));
+        QSignalSpy arrived(&server, &TSingleWindowServer::ItemsArrived);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(name).constData(), sizeof(address.sun_path));
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        const unsigned char length[4] {0x7F, 0, 0, 0};
+        QCOMPARE(::write(fd, length, 4), ssize_t(4));
+        // The window closes the connection without an answer.
+        char answer = 0;
+        QTRY_VERIFY(::recv(fd, &answer, 1, MSG_DONTWAIT) == 0);
+        ::close(fd);
+        QCOMPARE(arrived.size(), 0);
 #else
         QSKIP("a socket file is a Unix thing");
 #endif
