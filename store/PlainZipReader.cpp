@@ -2,9 +2,7 @@
 
 #include <cstring>
 #include <zlib.h>
-#ifdef _WIN32
-#define strcasecmp _stricmp
-#else
+#ifndef _WIN32
 #include <strings.h>
 #endif
 
@@ -66,6 +64,16 @@ std::optional<qsizetype> FindEndRecord(const uchar* bytes, qsizetype size)
     if (found && *found >= End64LocatorSize && Get32(bytes + *found - End64LocatorSize) == End64LocatorSignature)
         return std::nullopt;
     return found;
+}
+
+// The C library's comparison without regard to case, in the locale of the moment: libzip's own.
+int CompareIgnoringCase(const char* left, const char* right)
+{
+#ifdef _WIN32
+    return _stricmp(left, right);
+#else
+    return strcasecmp(left, right);
+#endif
 }
 
 } // namespace
@@ -132,10 +140,10 @@ std::optional<int> TPlainZipReader::Find(const QString& name) const
     const QByteArray wanted = name.toUtf8();
     if (wanted.isEmpty() || !IsPlainText(reinterpret_cast<const uchar*>(wanted.constData()), wanted.size()))
         return std::nullopt;
-    // libzip compares with the C library's case-blind comparison, in the locale of the moment;
-    // so does this, on names it knows are alike in every encoding.
+    // Compared as libzip compares them, on names that read the same in every encoding libzip
+    // might take them for; the first in the directory wins, as in libzip.
     for (int i = 0; i < int(m_entries.size()); ++i)
-        if (strcasecmp(wanted.constData(), m_entries[size_t(i)].Name.constData()) == 0)
+        if (CompareIgnoringCase(wanted.constData(), m_entries[size_t(i)].Name.constData()) == 0)
             return i;
     return -1;
 }
