@@ -1,6 +1,7 @@
 // The archive reader on zlib against libzip: whatever the bytes, reading them the usual way
 // (zlib where it is sure, libzip otherwise) must tell exactly what libzip alone tells, and the
 // zlib reader must still read the archives the program and libzip write.
+#include "../support/LibzipArchive.h"
 #include "PlainZipReader.h"
 #include "ProjectArchive.h"
 #include "StoreErrors.h"
@@ -9,7 +10,6 @@
 #include <QIODevice>
 #include <QRandomGenerator>
 #include <QTest>
-#include <zip.h>
 #include <zlib.h>
 
 using ProjectArchive::TReader;
@@ -55,9 +55,9 @@ struct TPart
     quint16 Method = 8; // deflated; anything else but 0 is written as the bytes of Data
     quint16 Flags = 0;
     bool Descriptor = false; // CRC and sizes after the data, zero in the local header
-    QByteArray Extra; // in both headers
-    QByteArray Comment;
-    QByteArray Compressed; // the entry's bytes, when not Data as Method gives them
+    QByteArray Extra = {}; // in both headers
+    QByteArray Comment = {};
+    QByteArray Compressed = {}; // the entry's bytes, when not Data as Method gives them
 };
 
 QByteArray HandMade(const QList<TPart>& parts, const QByteArray& archiveComment = {})
@@ -139,35 +139,9 @@ QByteArray ProgramWritten()
 // What libzip writes with comments on the archive and an entry, and an entry stored.
 QByteArray LibzipWritten()
 {
-    static const QByteArray renames = Document(30);
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* output = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* archive = output ? zip_open_from_source(output, ZIP_TRUNCATE, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!archive)
-        return {};
-    zip_source_keep(output);
-    auto add = [&](const char* name, const QByteArray& data, zip_int32_t method) {
-        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-        const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
-        return index >= 0 && zip_set_file_compression(archive, zip_uint64_t(index), method, 0) == 0 ? index : -1;
-    };
-    const zip_int64_t header = add("Information.dat", Header, ZIP_CM_STORE);
-    const bool added = header >= 0 && add("RenamesTable.xml", renames, ZIP_CM_DEFLATE) >= 0
-        && zip_file_set_comment(archive, zip_uint64_t(header), "the header", 10, 0) == 0
-        && zip_set_archive_comment(archive, "written by libzip", 17) == 0;
-    QByteArray bytes;
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (added && zip_close(archive) == 0 && zip_source_stat(output, &stat) == 0 && zip_source_open(output) == 0) {
-        bytes.resize(qsizetype(stat.size));
-        if (zip_source_read(output, bytes.data(), stat.size) != zip_int64_t(stat.size))
-            bytes.clear();
-        zip_source_close(output);
-    }
-    zip_source_free(output);
-    return bytes;
+    return LibzipArchive::Write({{QStringLiteral("Information.dat"), Header, ZIP_CM_STORE, "the header"},
+                                 {QStringLiteral("RenamesTable.xml"), Document(30)}},
+                                QDateTime(QDate(2024, 7, 12), QTime(22, 59, 1)), "written by libzip");
 }
 
 QList<TPart> Project()
