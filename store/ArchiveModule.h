@@ -8,7 +8,7 @@
 #include <vector>
 
 // What the ZIP reader (built on libzip) offers ProjectArchive, found through one entry: on Linux
-// the module libtarvolin_archive.so, loaded when the first project is read or written; on
+// the module libtarvolin_archive.so, loaded when the first project needs it; on
 // Windows linked into the program. No exception leaves it: each call that can fail returns
 // the reason, empty on success, and ProjectArchive throws it as a StoreError.
 struct TArchiveModule

@@ -19,9 +19,9 @@
 
 namespace {
 
-// libzip, and libcrypto and bzip2 with it, are loaded when the first project is read, not
-// when the program starts (projects are written with zlib alone). A module that cannot be
-// loaded fails the load like a damaged file does.
+// libzip, and libcrypto and bzip2 with it, are loaded only when a project needs it: one the
+// reader on zlib declines (projects are written with zlib alone, and read with it as a rule). A
+// module that cannot be loaded fails the load like a damaged file does.
 const TArchiveModule& Module()
 {
 #ifdef TARVOLIN_LOAD_MODULES
@@ -320,29 +320,56 @@ QByteArray TWriter::Finish()
     return std::exchange(m_bytes, QByteArray());
 }
 
-TReader::TReader(QByteArray bytes)
+TReader::TReader(QByteArray bytes, TPath path)
     : m_bytes(std::move(bytes))
-    , m_module(Module())
 {
-    QString failure;
-    m_archive = m_module.Open(m_bytes, &failure);
-    ThrowIfFailed(failure);
+    if (path == TPath::Any)
+        m_plain = TPlainZipReader::Open(m_bytes, MaxEntryCount);
+    if (!m_plain)
+        LibzipArchive();
 }
 
 TReader::~TReader()
 {
-    m_module.Close(m_archive);
+    if (m_archive)
+        m_module->Close(m_archive);
+}
+
+void* TReader::LibzipArchive() const
+{
+    if (!m_archive) {
+        const TArchiveModule& module = Module();
+        QString failure;
+        void* archive = module.Open(m_bytes, &failure);
+        ThrowIfFailed(failure);
+        m_module = &module;
+        m_archive = archive;
+    }
+    return m_archive;
 }
 
 bool TReader::HasEntry(const QString& name) const
 {
-    return m_module.HasEntry(m_archive, name);
+    if (m_plain) {
+        if (const std::optional<int> index = m_plain->Find(name))
+            return *index >= 0;
+    }
+    void* const archive = LibzipArchive();
+    return m_module->HasEntry(archive, name);
 }
 
 QByteArray TReader::ReadEntry(const QString& name, qint64 maxSize) const
 {
+    if (m_plain) {
+        const std::optional<int> index = m_plain->Find(name);
+        if (index && *index >= 0) {
+            if (std::optional<QByteArray> content = m_plain->Read(*index, maxSize))
+                return *std::move(content);
+        }
+    }
+    void* const archive = LibzipArchive();
     QByteArray content;
-    ThrowIfFailed(m_module.ReadEntry(m_archive, name, maxSize, &content));
+    ThrowIfFailed(m_module->ReadEntry(archive, name, maxSize, &content));
     return content;
 }
 

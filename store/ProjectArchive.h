@@ -1,9 +1,12 @@
 #pragma once
 
+#include "PlainZipReader.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 
@@ -56,12 +59,22 @@ private:
     std::unique_ptr<TEntryDevice> m_entry;
 };
 
-// Reads entries of an archive held in memory.
+// Reads entries of an archive held in memory: on zlib alone (TPlainZipReader) whatever it can
+// read with certainty, which is every project the program writes; through libzip, loaded from
+// its module on first need, everything else and every failure, so that libzip alone decides what
+// is refused and in which words.
 class TReader
 {
 public:
+    enum class TPath
+    {
+        Any,
+        // Only through libzip: the judge the reader on zlib is compared with.
+        LibzipAlone,
+    };
+
     // Throws StoreError when the bytes are not a ZIP archive or hold more than MaxEntryCount entries.
-    explicit TReader(QByteArray bytes);
+    explicit TReader(QByteArray bytes, TPath path = TPath::Any);
     ~TReader();
     TReader(const TReader&) = delete;
     TReader& operator=(const TReader&) = delete;
@@ -72,11 +85,16 @@ public:
     QByteArray ReadEntry(const QString& name, qint64 maxSize = MaxEntrySize) const;
     // Whether the archive has an entry of that name, found as ReadEntry finds it.
     bool HasEntry(const QString& name) const;
+    // Whether libzip had to be asked so far.
+    bool UsedLibzip() const { return m_archive != nullptr; }
 
 private:
-    const QByteArray m_bytes; // libzip reads from this buffer until the archive is closed
-    const TArchiveModule& m_module;
-    void* m_archive = nullptr;
+    void* LibzipArchive() const;
+
+    const QByteArray m_bytes; // both readers read from this buffer until the archive is closed
+    std::optional<TPlainZipReader> m_plain;
+    mutable const TArchiveModule* m_module = nullptr;
+    mutable void* m_archive = nullptr;
 };
 
 } // namespace ProjectArchive

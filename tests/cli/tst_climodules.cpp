@@ -1,6 +1,6 @@
-// exiv2 and libzip are modules tarvolin-cli loads when a picture's date or a project file is
-// first needed: a start maps neither, and a module that cannot be loaded is reported in words
-// while nothing is renamed.
+// exiv2 and libzip are modules tarvolin-cli loads when a picture's date or a project file zlib
+// alone cannot read is first needed: a start maps neither, and a module that cannot be loaded is
+// reported in words while nothing is renamed.
 #include "../support/MediaFixtures.h"
 #include "CliProcess.h"
 #include "UnitData.h"
@@ -40,11 +40,17 @@ void TestCliModules::damagedModuleIsReported_data()
 {
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("command");
+    // Bytes after the project's end: libzip reads it, the reader on zlib leaves it to libzip.
+    QTest::addColumn<QByteArray>("projectTail");
+    QTest::addColumn<bool>("needed");
     QTest::newRow("Exif reader, at the first picture")
-        << QStringLiteral("libtarvolin_exif.so") << QStringLiteral("rename");
+        << QStringLiteral("libtarvolin_exif.so") << QStringLiteral("rename") << QByteArray() << true;
     QTest::newRow("project files, at the project")
-        << QStringLiteral("libtarvolin_archive.so") << QStringLiteral("rename");
-    QTest::newRow("project files, listing") << QStringLiteral("libtarvolin_archive.so") << QStringLiteral("list");
+        << QStringLiteral("libtarvolin_archive.so") << QStringLiteral("rename") << QByteArray("\r\n") << true;
+    QTest::newRow("project files, listing")
+        << QStringLiteral("libtarvolin_archive.so") << QStringLiteral("list") << QByteArray("\r\n") << true;
+    QTest::newRow("project files, a project as the program writes it")
+        << QStringLiteral("libtarvolin_archive.so") << QStringLiteral("rename") << QByteArray() << false;
 }
 
 // A copy of the program whose module folder holds a file that is no library: the folder beside
@@ -53,6 +59,8 @@ void TestCliModules::damagedModuleIsReported()
 {
     QFETCH(QString, module);
     QFETCH(QString, command);
+    QFETCH(QByteArray, projectTail);
+    QFETCH(bool, needed);
     QTemporaryDir dir;
     const QString modules = QStringLiteral(TARVOLIN_MODULE_SUBFOLDER "/");
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")) && QDir(dir.path()).mkpath(modules));
@@ -71,6 +79,9 @@ void TestCliModules::damagedModuleIsReported()
                                           "(1, 1, 6, '撮影日時', 0)")));
         store.SaveToFile(project);
     }
+    QFile projectFile(project);
+    QVERIFY(projectFile.open(QIODevice::Append) && projectFile.write(projectTail) == projectTail.size());
+    projectFile.close();
     const QString picture = dir.filePath(QStringLiteral("picture.jpg"));
     QFile file(picture);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(MediaFixtures::Jpeg("2021:03:04 05:06:07")) > 0);
@@ -84,6 +95,10 @@ void TestCliModules::damagedModuleIsReported()
     QVERIFY(process.waitForFinished(60000));
     const QString error = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    if (!needed) {
+        QVERIFY2(process.exitCode() == 0, qPrintable(error));
+        return;
+    }
     QVERIFY2(process.exitCode() != 0, qPrintable(error));
     QVERIFY2(error.contains(module) && error.contains(QLatin1String("cannot be loaded")), qPrintable(error));
     QVERIFY(QFile::exists(picture));

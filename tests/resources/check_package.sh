@@ -113,8 +113,12 @@ cli=$root/usr/bin/tarvolin-cli
 [ "$("$cli" --version)" = "tarvolin-cli $version" ] || fail "--version prints $("$cli" --version)"
 listing=$("$cli" list "$project") || fail "list failed on $project"
 [[ $listing == *$'P\t1\t写真\n'* && $listing == *$'V\t2\t5\t連番\t41'* ]] || fail "list printed: $listing"
-# The project's ZIP code is the package's own module, found beside the program.
+# The project's ZIP code beyond zlib is the package's own module, found beside the program. This
+# project is read on zlib alone; the same with bytes after its end needs libzip.
 loaded=$(LD_DEBUG=files "$cli" list "$project" 2>&1 >/dev/null | grep -o 'file=[^ ]*libtarvolin_archive\.so' | head -n 1)
+[ -z "$loaded" ] || fail "list loaded the archive module for a plain project: $loaded"
+{ cat "$project" && printf '\r\n'; } >"$work/tail.tvx"
+loaded=$(LD_DEBUG=files "$cli" list "$work/tail.tvx" 2>&1 >/dev/null | grep -o 'file=[^ ]*libtarvolin_archive\.so' | head -n 1)
 [[ $loaded == "file=$root/usr/bin/../lib/"* ]] || fail "list did not load the package's module: $loaded"
 
 # Every line of --help stands in the manual page, read as text with its spacing evened out.

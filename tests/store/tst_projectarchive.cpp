@@ -1,49 +1,13 @@
+#include "../support/LibzipArchive.h"
 #include "ProjectArchive.h"
 
 #include <QIODevice>
 #include <QRandomGenerator>
 #include <QTest>
-#include <zip.h>
 
 namespace {
 
-struct TEntry
-{
-    QString Name;
-    QByteArray Data;
-};
-
-// The archive libzip builds of the same entries, as earlier versions built every project file:
-// each entry deflated at level 6 and stamped with the time.
-QByteArray LibzipArchive(const QList<TEntry>& entries, const QDateTime& modified)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* output = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* archive = output ? zip_open_from_source(output, ZIP_TRUNCATE, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!archive)
-        return {};
-    zip_source_keep(output);
-    for (const TEntry& entry : entries) {
-        zip_source_t* data = zip_source_buffer(archive, entry.Data.constData(), zip_uint64_t(entry.Data.size()), 0);
-        const zip_int64_t index = zip_file_add(archive, entry.Name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
-        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) < 0
-            || zip_file_set_mtime(archive, zip_uint64_t(index), modified.toSecsSinceEpoch(), 0) < 0)
-            return {};
-    }
-    QByteArray bytes;
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_close(archive) == 0 && zip_source_stat(output, &stat) == 0 && zip_source_open(output) == 0) {
-        bytes.resize(qsizetype(stat.size));
-        if (zip_source_read(output, bytes.data(), stat.size) != zip_int64_t(stat.size))
-            bytes.clear();
-        zip_source_close(output);
-    }
-    zip_source_free(output);
-    return bytes;
-}
+using LibzipArchive::TEntry;
 
 // Text as the documents hold it (markup and hex) that repeats with variations, and bytes that
 // do not compress at all, each large enough to span many deflate blocks.
@@ -98,7 +62,7 @@ void TestProjectArchive::writesTheBytesLibzipWrites()
 {
     QFETCH(QList<TEntry>, entries);
     QFETCH(QDateTime, modified);
-    const QByteArray expected = LibzipArchive(entries, modified);
+    const QByteArray expected = LibzipArchive::Write(entries, modified);
     QVERIFY(!expected.isEmpty());
 
     // Each entry goes in uneven pieces, as a document comes while its rows are read.
