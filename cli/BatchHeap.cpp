@@ -36,7 +36,10 @@ void Prepare(long long items)
     constexpr std::uintptr_t ProbeSize = 64 * 1024;
     void* volatile probe = std::malloc(ProbeSize); // volatile: a compiler may drop it unused
     const auto top = reinterpret_cast<std::uintptr_t>(probe) + ProbeSize;
-    const std::uintptr_t first = (top + 2 * 4096 + HugePage - 1) & ~(HugePage - 1);
+    // The boundary lies beyond what the heap holds yet, so that the filler makes it grow (else
+    // the room would not be taken) and no page at or after the boundary has been touched.
+    const auto heapEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const std::uintptr_t first = (std::max(top, heapEnd) + 2 * 4096 + HugePage - 1) & ~(HugePage - 1);
     // The next growth of the heap takes all the room at once.
     mallopt(M_TOP_PAD, int(room));
     void* volatile filler = std::malloc(first - top - 4096);
