@@ -239,8 +239,11 @@ TSingleWindowServer::TSingleWindowServer(QObject* parent)
 
 TSingleWindowServer::~TSingleWindowServer()
 {
-    if (FListening >= 0)
-        close(FListening);
+    if (FListening < 0)
+        return;
+    close(FListening);
+    // As Qt's local server did: the next start finds no socket rather than one nobody answers.
+    ::unlink(FSocketFile.constData());
 }
 
 bool TSingleWindowServer::Listen(const QString& name)
@@ -267,6 +270,7 @@ bool TSingleWindowServer::Listen(const QString& name)
     if (!bound || ::listen(socket.Get(), SOMAXCONN) != 0)
         return false;
     FListening = socket.Release();
+    FSocketFile = path;
     FServer = new QSocketNotifier(FListening, QSocketNotifier::Read, this);
     connect(static_cast<QSocketNotifier*>(FServer), &QSocketNotifier::activated, this, &TSingleWindowServer::Accept);
     return true;

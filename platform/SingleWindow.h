@@ -42,4 +42,6 @@ private:
     // What listens: Qt's local server on Windows, a notifier on the socket elsewhere.
     QObject* FServer;
     int FListening = -1;
+    // The socket's file, removed when the window ends (on Linux).
+    QByteArray FSocketFile;
 };

@@ -77,6 +77,24 @@ private Q_SLOTS:
         QCOMPARE(arrived.size(), 2);
     }
 
+    void socketGoesWithTheWindow()
+    {
+#ifdef Q_OS_UNIX
+        const QString name = Name();
+        {
+            TSingleWindowServer server;
+            QVERIFY(server.Listen(name));
+            QVERIFY(QFile::exists(name));
+            // A window that found the channel taken leaves it as it is.
+            TSingleWindowServer second;
+            QVERIFY(!second.Listen(name));
+        }
+        QVERIFY(!QFile::exists(name));
+#else
+        QSKIP("a socket file is a Unix thing");
+#endif
+    }
+
     void nothingListening()
     {
         auto handed = HandOverAside(Name(), {QStringLiteral("/p/c.jpg")});
