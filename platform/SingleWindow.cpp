@@ -152,6 +152,9 @@ private:
             const ssize_t read = ::recv(FSocket.Get(), chunk, sizeof chunk, 0);
             if (read > 0) {
                 FReceived.append(chunk, qsizetype(read));
+                // A sender that goes on past any handover is not waited for.
+                if (FReceived.size() > 4 + qsizetype(MaxMessage))
+                    return End();
                 continue;
             }
             if (read < 0 && errno == EINTR)
