@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+
+class QLocalServer;
 #include <QString>
 #include <QStringList>
 
@@ -39,9 +41,6 @@ Q_SIGNALS:
 private:
     void Accept();
 
-    // What listens: Qt's local server on Windows, a notifier on the socket elsewhere.
-    QObject* FServer;
-    int FListening = -1;
-    // The socket's file, removed when the window ends (on Linux).
-    QByteArray FSocketFile;
+    // Removes its socket file when the window ends (on Linux).
+    QLocalServer* FServer;
 };

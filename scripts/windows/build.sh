@@ -20,8 +20,10 @@ if ! bash "$root/scripts/setup.sh" --windows; then
 fi
 mkdir -p "$cache"
 
-if [ ! -x "$qt/bin/qt-cmake" ]; then
+# A cache unpacked from the earlier archive lacks the Network module the single window needs.
+if [ ! -x "$qt/bin/qt-cmake" ] || [ ! -f "$qt/bin/Qt6Network.dll" ]; then
     echo "Unpacking Qt for Windows into $cache"
+    rm -rf "$qt"
     tar -xJf "$shared_windows/qt6.4.2-mingw64-shared.tar.xz" -C "$cache"
 fi
 

@@ -2,17 +2,14 @@
 // left by a crashed run is replaced.
 #include "SingleWindow.h"
 
+#include <QDataStream>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <future>
-
-#ifdef TARVOLIN_TEST_QT_LOCAL_SOCKET
-#include <QDataStream>
-#include <QLocalServer>
-#include <QLocalSocket>
-#endif
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -129,9 +126,8 @@ private Q_SLOTS:
 #endif
     }
 
-#ifdef TARVOLIN_TEST_QT_LOCAL_SOCKET
-    // An earlier version's window listened through Qt's local server: a start of this one
-    // hands its items to it, and its answer is understood.
+    // A window listening through a plain Qt local server (an earlier version's) takes a start's
+    // items, and its answer is understood.
     void itemsReachAWindowOfQtsLocalServer()
     {
         const QString name = Name();
@@ -162,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(received, items);
     }
 
-    // A start of an earlier version handed its items through Qt's local socket.
+    // A start of an earlier version handed its items through a plain Qt local socket.
     void itemsFromQtsLocalSocketArrive()
     {
         const QString name = Name();
@@ -191,7 +187,6 @@ private Q_SLOTS:
         QCOMPARE(arrived.size(), 1);
         QCOMPARE(arrived.at(0).at(0).toStringList(), items);
     }
-#endif
 
     // A message that says it is larger than any handover is refused, not waited for.
     void oversizedMessageIsDropped()
