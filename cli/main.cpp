@@ -2,6 +2,7 @@
 #include "BatchHeap.h"
 #include "CliCommon.h"
 #include "Commands.h"
+#include "SpeedDevices.h"
 #include "SystemPath.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,8 @@ int RunCommand(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     // A batch's heap gets its room before anything is built on it.
-    BatchHeap::PrepareForCommand(argc, argv);
+    if (SpeedDevices::IsOn(SpeedDevices::TDevice::BatchHeap))
+        BatchHeap::PrepareForCommand(argc, argv);
     try {
         return RunCommand(argc, argv);
     } catch (const std::exception& failure) {

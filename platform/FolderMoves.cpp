@@ -1,6 +1,7 @@
 #include "FolderMoves.h"
 
 #include "FlatIndex.h"
+#include "SpeedDevices.h"
 #include "SystemPath.h"
 
 #include <QHash>
@@ -283,7 +284,7 @@ TKeepFoldersOpen::~TKeepFoldersOpen()
 
 TReadFolderNames::TReadFolderNames(const QStringList& itemPaths)
 {
-    if (listings.Depth++ > 0)
+    if (listings.Depth++ > 0 || !SpeedDevices::IsOn(SpeedDevices::TDevice::FolderNames))
         return;
     // Items come grouped by folder nearly always: the folder is looked up when it changes.
     QHash<QString, int> counts;

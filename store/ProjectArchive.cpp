@@ -1,6 +1,7 @@
 #include "ProjectArchive.h"
 
 #include "ArchiveModule.h"
+#include "SpeedDevices.h"
 #include "StoreErrors.h"
 #ifdef TARVOLIN_LOAD_MODULES
 #include "LoadedModule.h"
@@ -323,7 +324,7 @@ QByteArray TWriter::Finish()
 TReader::TReader(QByteArray bytes, TPath path)
     : m_bytes(std::move(bytes))
 {
-    if (path == TPath::Any)
+    if (path == TPath::Any && SpeedDevices::IsOn(SpeedDevices::TDevice::PlainZipReader))
         m_plain = TPlainZipReader::Open(m_bytes, MaxEntryCount);
     if (!m_plain)
         LibzipArchive();

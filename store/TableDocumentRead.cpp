@@ -2,6 +2,7 @@
 // XML reader for anything else, both within the bounds of a load.
 #include "CompactMarkup.h"
 #include "MarkupBounds.h"
+#include "SpeedDevices.h"
 #include "StoreErrors.h"
 #include "TableDocument.h"
 #include "TableDocumentNames.h"
@@ -364,11 +365,13 @@ TTableDocument Read(const QByteArray& document, qint64 maxCells)
 {
     // The compact reader only ever succeeds: a document it cannot take, and every failure, is
     // read again in full, so that the reason given is the full reader's.
-    try {
-        TCompactMarkupReader compact(document);
-        return ReadDocument(compact, maxCells);
-    } catch (const TCompactMarkupReader::Unsupported&) {
-    } catch (const StoreError&) { }
+    if (SpeedDevices::IsOn(SpeedDevices::TDevice::CompactMarkup)) {
+        try {
+            TCompactMarkupReader compact(document);
+            return ReadDocument(compact, maxCells);
+        } catch (const TCompactMarkupReader::Unsupported&) {
+        } catch (const StoreError&) { }
+    }
     if (const QString refusal = MarkupBounds::Refusal(document); !refusal.isEmpty())
         Fail(refusal);
     // Given the bytes at once, the reader would decode them whole before the first token; from

@@ -1,5 +1,7 @@
 #include "ApplicationStyle.h"
 
+#include "SpeedDevices.h"
+
 #include <QApplication>
 #include <QIconEngine>
 #include <QPointer>
@@ -81,7 +83,8 @@ TApplicationStyle::TApplicationStyle(QStyle* base)
 QIcon TApplicationStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                                       const QWidget* widget) const
 {
-    if (standardIcon != SP_ToolBarHorizontalExtensionButton && standardIcon != SP_ToolBarVerticalExtensionButton)
+    if ((standardIcon != SP_ToolBarHorizontalExtensionButton && standardIcon != SP_ToolBarVerticalExtensionButton)
+        || !SpeedDevices::IsOn(SpeedDevices::TDevice::DeferredStylePictures))
         return QProxyStyle::standardIcon(standardIcon, option, widget);
     const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
     return QIcon(new TDeferredStandardIcon(baseStyle(), standardIcon, direction, widget));

@@ -3,6 +3,7 @@
 #include "DropRename.h"
 #include "FolderMoves.h"
 #include "SafeRename.h"
+#include "SpeedDevices.h"
 #include "SystemPath.h"
 #include "UnitData.h"
 
@@ -110,7 +111,9 @@ void TestBatchFolders::largeBatchKeepsEveryGuarantee()
 
     const int readBefore = FolderMoves::FolderNamesReadForTesting();
     const TBatchPlan plan = PlanBatch(1, sources);
-    QVERIFY(FolderMoves::FolderNamesReadForTesting() > readBefore);
+    // The same plan whether the folder's names were read at once or asked one by one.
+    if (SpeedDevices::IsOn(SpeedDevices::TDevice::FolderNames))
+        QVERIFY(FolderMoves::FolderNamesReadForTesting() > readBefore);
     QCOMPARE(plan.Items[2].Target, Path("item 3_x (1).jpg"));
     QCOMPARE(plan.Items[4].Target, Path("item 5_x (1).jpg"));
     QCOMPARE(plan.Items[6].Target, Path("item 7_x.jpg"));

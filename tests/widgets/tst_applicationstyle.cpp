@@ -1,4 +1,5 @@
 #include "ApplicationStyle.h"
+#include "SpeedDevices.h"
 
 #include <QApplication>
 #include <QImage>
@@ -49,6 +50,8 @@ private Q_SLOTS:
 // drawn, and then it is the desktop style's own picture.
 void TestApplicationStyle::overflowPictureIsReadWhenFirstDrawn()
 {
+    if (!SpeedDevices::IsOn(SpeedDevices::TDevice::DeferredStylePictures))
+        QSKIP("the pictures are read at once with the speed device off");
     auto* counting = new TCountingStyle;
     QApplication::setStyle(new TApplicationStyle(counting));
     {

@@ -1,0 +1,31 @@
+#pragma once
+
+// The devices that make a command faster at the cost of plain code can each be turned off, for
+// a test or a bug hunt: TARVOLIN_SPEED_DEVICES_OFF names them, separated by commas, or says
+// "all". A device turned off leaves the plain way in its place; what is done stays the same.
+namespace SpeedDevices {
+
+enum class TDevice
+{
+    // The batch heap's room in huge pages (tarvolin-cli).
+    BatchHeap,
+    // A batch's plan and lists left to the end of the process (tarvolin-cli).
+    KeptUntilExit,
+    // Project files read on zlib alone where that is sure to answer as libzip would.
+    PlainZipReader,
+    // Table documents in the form this program writes read without the full XML reader.
+    CompactMarkup,
+    // A large batch's folders read once for their names, instead of a question per name.
+    FolderNames,
+    // The tool bars' overflow pictures read when first drawn (the window).
+    DeferredStylePictures,
+};
+
+// Whether the device is on; read from the environment at the first question (no Qt needed:
+// the batch heap asks before anything else is built).
+bool IsOn(TDevice device);
+
+// The name the environment variable uses for the device.
+const char* NameOf(TDevice device);
+
+} // namespace SpeedDevices
