@@ -15,7 +15,7 @@ namespace Cli {
 template<class T> T& KeptUntilExit(T&& value)
 {
 #if !defined(__SANITIZE_ADDRESS__)
-    if (SpeedDevices::IsOn(SpeedDevices::TDevice::KeptUntilExit))
+    if (SpeedDevices::isOn(SpeedDevices::Device::KeptUntilExit))
         return *new T(std::forward<T>(value));
 #endif
     static thread_local std::vector<std::shared_ptr<void>> kept;

@@ -60,7 +60,7 @@ int RunCommand(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     // A batch's heap gets its room before anything is built on it.
-    if (SpeedDevices::IsOn(SpeedDevices::TDevice::BatchHeap))
+    if (SpeedDevices::isOn(SpeedDevices::Device::BatchHeap))
         BatchHeap::PrepareForCommand(argc, argv);
     try {
         return RunCommand(argc, argv);

@@ -284,7 +284,7 @@ TKeepFoldersOpen::~TKeepFoldersOpen()
 
 TReadFolderNames::TReadFolderNames(const QStringList& itemPaths)
 {
-    if (listings.Depth++ > 0 || !SpeedDevices::IsOn(SpeedDevices::TDevice::FolderNames))
+    if (listings.Depth++ > 0 || !SpeedDevices::isOn(SpeedDevices::Device::FolderNames))
         return;
     // Items come grouped by folder nearly always: the folder is looked up when it changes.
     QHash<QString, int> counts;

@@ -8,7 +8,7 @@ namespace SpeedDevices {
 namespace {
 
 // Whether name stands among the comma-separated names of list.
-bool IsListed(const char* list, const char* name)
+bool isListed(const char* list, const char* name)
 {
     const size_t length = std::strlen(name);
     for (const char* start = list; *start;) {
@@ -26,30 +26,30 @@ bool IsListed(const char* list, const char* name)
 
 } // namespace
 
-const char* NameOf(TDevice device)
+const char* nameOf(Device device)
 {
     switch (device) {
-    case TDevice::BatchHeap:
+    case Device::BatchHeap:
         return "batch-heap";
-    case TDevice::KeptUntilExit:
+    case Device::KeptUntilExit:
         return "kept-until-exit";
-    case TDevice::PlainZipReader:
+    case Device::PlainZipReader:
         return "plain-zip-reader";
-    case TDevice::CompactMarkup:
+    case Device::CompactMarkup:
         return "compact-markup";
-    case TDevice::FolderNames:
+    case Device::FolderNames:
         return "folder-names";
-    case TDevice::DeferredStylePictures:
+    case Device::DeferredStylePictures:
         return "deferred-style-pictures";
     }
     return "";
 }
 
-bool IsOn(TDevice device)
+bool isOn(Device device)
 {
     // Read each time: a test may change it, and the devices ask once per command or batch.
     const char* off = std::getenv("TARVOLIN_SPEED_DEVICES_OFF");
-    return !off || !IsListed(off, NameOf(device));
+    return !off || !isListed(off, nameOf(device));
 }
 
 } // namespace SpeedDevices

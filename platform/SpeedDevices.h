@@ -5,7 +5,7 @@
 // "all". A device turned off leaves the plain way in its place; what is done stays the same.
 namespace SpeedDevices {
 
-enum class TDevice
+enum class Device
 {
     // The batch heap's room in huge pages (tarvolin-cli).
     BatchHeap,
@@ -23,9 +23,9 @@ enum class TDevice
 
 // Whether the device is on; read from the environment at the first question (no Qt needed:
 // the batch heap asks before anything else is built).
-bool IsOn(TDevice device);
+bool isOn(Device device);
 
 // The name the environment variable uses for the device.
-const char* NameOf(TDevice device);
+const char* nameOf(Device device);
 
 } // namespace SpeedDevices

@@ -324,7 +324,7 @@ QByteArray TWriter::Finish()
 TReader::TReader(QByteArray bytes, TPath path)
     : m_bytes(std::move(bytes))
 {
-    if (path == TPath::Any && SpeedDevices::IsOn(SpeedDevices::TDevice::PlainZipReader))
+    if (path == TPath::Any && SpeedDevices::isOn(SpeedDevices::Device::PlainZipReader))
         m_plain = TPlainZipReader::Open(m_bytes, MaxEntryCount);
     if (!m_plain)
         LibzipArchive();

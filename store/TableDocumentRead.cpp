@@ -365,7 +365,7 @@ TTableDocument Read(const QByteArray& document, qint64 maxCells)
 {
     // The compact reader only ever succeeds: a document it cannot take, and every failure, is
     // read again in full, so that the reason given is the full reader's.
-    if (SpeedDevices::IsOn(SpeedDevices::TDevice::CompactMarkup)) {
+    if (SpeedDevices::isOn(SpeedDevices::Device::CompactMarkup)) {
         try {
             TCompactMarkupReader compact(document);
             return ReadDocument(compact, maxCells);

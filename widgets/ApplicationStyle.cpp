@@ -84,7 +84,7 @@ QIcon TApplicationStyle::standardIcon(StandardPixmap standardIcon, const QStyleO
                                       const QWidget* widget) const
 {
     if ((standardIcon != SP_ToolBarHorizontalExtensionButton && standardIcon != SP_ToolBarVerticalExtensionButton)
-        || !SpeedDevices::IsOn(SpeedDevices::TDevice::DeferredStylePictures))
+        || !SpeedDevices::isOn(SpeedDevices::Device::DeferredStylePictures))
         return QProxyStyle::standardIcon(standardIcon, option, widget);
     const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
     return QIcon(new TDeferredStandardIcon(baseStyle(), standardIcon, direction, widget));

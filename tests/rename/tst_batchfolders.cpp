@@ -112,7 +112,7 @@ void TestBatchFolders::largeBatchKeepsEveryGuarantee()
     const int readBefore = FolderMoves::FolderNamesReadForTesting();
     const TBatchPlan plan = PlanBatch(1, sources);
     // The same plan whether the folder's names were read at once or asked one by one.
-    if (SpeedDevices::IsOn(SpeedDevices::TDevice::FolderNames))
+    if (SpeedDevices::isOn(SpeedDevices::Device::FolderNames))
         QVERIFY(FolderMoves::FolderNamesReadForTesting() > readBefore);
     QCOMPARE(plan.Items[2].Target, Path("item 3_x (1).jpg"));
     QCOMPARE(plan.Items[4].Target, Path("item 5_x (1).jpg"));

@@ -50,7 +50,7 @@ private Q_SLOTS:
 // drawn, and then it is the desktop style's own picture.
 void TestApplicationStyle::overflowPictureIsReadWhenFirstDrawn()
 {
-    if (!SpeedDevices::IsOn(SpeedDevices::TDevice::DeferredStylePictures))
+    if (!SpeedDevices::isOn(SpeedDevices::Device::DeferredStylePictures))
         QSKIP("the pictures are read at once with the speed device off");
     auto* counting = new TCountingStyle;
     QApplication::setStyle(new TApplicationStyle(counting));
