@@ -4,6 +4,7 @@
 #include "FlatIndex.h"
 #include "FolderMoves.h"
 #include "FreeTarget.h"
+#include "ItemIdentity.h"
 #include "Journal.h"
 #include "MoveOrder.h"
 #include "MoveSetRun.h"
@@ -412,6 +413,10 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
                 continue;
             native = SystemPath::ToNative(target);
             if (state.Leaving || !SafeRename::HoldsName(target, native))
+                break;
+            // A file system that folds case holds a name only the case changes on as the item's
+            // own: the item takes it in place.
+            if (count == 0 && ItemIdentity::IsOtherSpelling(item.Source, item.SourceNative, target, native))
                 break;
         }
         names[nameEntry].LastNumber = count;
