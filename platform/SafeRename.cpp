@@ -90,7 +90,7 @@ SafeRename::TMoveResult Move(const FolderMoves::TPlace& from, const FolderMoves:
 // the one a batch parks an item under, which recovery knows. When the new spelling is taken on
 // the way, the item goes back to its old one.
 SafeRename::TMoveResult MoveToOtherSpelling(const FolderMoves::TPlace& from, const QByteArray& oldNative,
-                                            const FolderMoves::TPlace& to)
+                                            const QByteArray& newNative)
 {
     // The temporary name is ASCII: its bytes go beside the old name's as they are.
     const QByteArray parkedNative = oldNative.first(oldNative.lastIndexOf('/') + 1) + TemporaryName().toLatin1();
@@ -98,6 +98,8 @@ SafeRename::TMoveResult MoveToOtherSpelling(const FolderMoves::TPlace& from, con
     if (SafeRename::TMoveResult parking = Move(from, parked); !parking.Succeeded)
         return parking;
     FolderMoves::Moved(from, parked, oldNative);
+    // Placed once the old spelling is gone, as the system looks the name up then.
+    const FolderMoves::TPlace to(newNative);
     const SafeRename::TMoveResult moved = Move(parked, to);
     if (moved.Succeeded) {
         FolderMoves::Moved(parked, to, parkedNative);
@@ -135,7 +137,7 @@ TMoveResult MoveWithoutReplacing(const QString& oldPath, const QByteArray& oldNa
     if (moved.Succeeded)
         FolderMoves::Moved(from, to, oldNative);
     else if (moved.TargetExists && ItemIdentity::IsOtherSpelling(oldPath, oldNative, newPath, newNative))
-        return MoveToOtherSpelling(from, oldNative, to);
+        return MoveToOtherSpelling(from, oldNative, newNative);
     return moved;
 }
 
