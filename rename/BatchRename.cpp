@@ -163,6 +163,17 @@ bool KeepsItsName(const TBatchItem& item)
     return item.Refusal.isEmpty() && item.Target == item.Source;
 }
 
+// Whether target, a name in the item's own folder, reaches the item itself on a file system that
+// folds case. Only a name that differs from the item's in case alone is asked about: a batch
+// whose names other items hold does not ask the system twice more for each.
+bool IsOwnNameInOtherCase(const TBatchItem& item, const QString& target, const QByteArray& native)
+{
+    const QStringView name = QStringView(item.Source).right(PathPieces::NameSize(item.Source));
+    const QStringView targetName = QStringView(target).right(item.Base.size() + item.Extension.size());
+    return name.compare(targetName, Qt::CaseInsensitive) == 0
+        && ItemIdentity::IsOtherSpelling(item.Source, item.SourceNative, target, native);
+}
+
 // The plan's items as the moves of a set: read from the plan itself, not from a copy.
 struct TPlanMoves
 {
@@ -416,7 +427,7 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
                 break;
             // A file system that folds case holds a name only the case changes on as the item's
             // own: the item takes it in place.
-            if (count == 0 && ItemIdentity::IsOtherSpelling(item.Source, item.SourceNative, target, native))
+            if (count == 0 && IsOwnNameInOtherCase(item, target, native))
                 break;
         }
         names[nameEntry].LastNumber = count;
