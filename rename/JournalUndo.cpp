@@ -163,7 +163,10 @@ TBatchResult MoveCheckedSet(const std::vector<TSetMove>& moves,
             report(*outcomes[static_cast<size_t>(index)]);
     };
     TBatchResult result;
-    result.Cancelled = !RunMoveSet(moves, OrderMoves(fromKeys, toKeys), calls);
+    // An undo's paths name where the batch put each item, which was before the batch moved the
+    // folders above it: those folders go back first. A redo's paths name where the items stand.
+    const TFolderPaths paths = taken == TTakenTarget::Fails ? TFolderPaths::AfterFolders : TFolderPaths::Now;
+    result.Cancelled = !RunMoveSet(moves, OrderMoves(fromKeys, toKeys, paths), calls);
     for (std::optional<TBatchOutcome>& outcome : outcomes) {
         if (outcome)
             result.Items.push_back(std::move(*outcome));
