@@ -1223,12 +1223,15 @@ void TestMainWindow::historyWindowByPointerAndKeys()
 void TestMainWindow::interruptedBatchIsOfferedBack_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("put back") << int(TModalResult::Yes);
-    QTest::newRow("kept") << int(TModalResult::No);
+    QTest::addColumn<QString>("state");
+    QTest::newRow("put back") << int(TModalResult::Yes) << QStringLiteral("元に戻し済み");
+    // Declined, the batch is still what the crash left: interrupted, until undone or cleared.
+    QTest::newRow("kept") << int(TModalResult::No) << QStringLiteral("中断（2 件中 1 件を変更済み）");
 }
 
 // A batch of an earlier run that did not end: the window, shown, says what it had moved and
-// puts it back or keeps it; either way the batch ends and is not asked about again.
+// puts it back or keeps it; either way the batch ends and is not asked about again, and the
+// history shows it undone or still interrupted.
 void TestMainWindow::interruptedBatchIsOfferedBack()
 {
     QFETCH(int, answer);
@@ -1251,6 +1254,10 @@ void TestMainWindow::interruptedBatchIsOfferedBack()
     QCOMPARE(QFile::exists(items[0]), putBack);
     QCOMPARE(QFile::exists(m_dir->filePath("B07.jpg")), !putBack);
     QVERIFY(RecoverUnfinishedBatches(m_form->Journal).empty());
+    QFETCH(QString, state);
+    THistoryDialog history(m_form.get(), m_form->Journal);
+    const int renameRow = history.BatchList->topLevelItemCount() - 1;
+    QCOMPARE(history.BatchList->topLevelItem(renameRow)->text(4), state);
 }
 
 void TestMainWindow::openClearsUndoSteps_data()
