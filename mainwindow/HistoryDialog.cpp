@@ -27,7 +27,7 @@ QString KindText(const TJournalBatch& batch)
     case TBatchState::Unfinished:
         return QStringLiteral("途中で終了");
     case TBatchState::Interrupted:
-        return QStringLiteral("中断（%1 を変更済み）").arg(moved);
+        return QStringLiteral("中断（%1を変更済み）").arg(moved);
     case TBatchState::Renamed:
         return QStringLiteral("変更済み");
     case TBatchState::Undone:
@@ -37,7 +37,7 @@ QString KindText(const TJournalBatch& batch)
     case TBatchState::RedoOf:
         return QStringLiteral("やり直し（%1）").arg(batch.Reverses);
     case TBatchState::UndoInterrupted:
-        return QStringLiteral("元に戻す（%1）中断（%2 を戻し済み）").arg(batch.Reverses).arg(moved);
+        return QStringLiteral("元に戻す（%1）中断（%2を戻し済み）").arg(batch.Reverses).arg(moved);
     }
     return {};
 }

@@ -360,6 +360,7 @@ void TestCliJournal::interruptedUndoGoesOnWithItsBatch()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TARVOLIN_TEST_WAIT_AT"), QStringLiteral("100"));
     undo.setProcessEnvironment(environment);
+    undo.setReadChannel(QProcess::StandardError);
     undo.start(QStringLiteral(TARVOLIN_CLI_PATH), {"undo", "--yes"});
     QVERIFY(undo.waitForStarted());
     QByteArray err;
