@@ -21,12 +21,13 @@ void RecoverJournal(const TJournal& journal, bool everyBatch)
         const TJournalBatch& batch = recovered.Batch;
         QString text;
         if (batch.Kind == TJournalKind::Undo)
-            text = QStringLiteral("batch %1, an undo of batch %2, was interrupted: %3 of %4 item(s) had their old names "
-                                  "back; tarvolin-cli undo --batch %2 gives the rest theirs")
-                       .arg(batch.Id)
-                       .arg(batch.Reverses)
-                       .arg(batch.MovedCount())
-                       .arg(batch.Items.size());
+            text
+                = QStringLiteral("batch %1, an undo of batch %2, was interrupted: %3 of %4 item(s) had their old names "
+                                 "back; tarvolin-cli undo --batch %2 gives the rest theirs")
+                      .arg(batch.Id)
+                      .arg(batch.Reverses)
+                      .arg(batch.MovedCount())
+                      .arg(batch.Items.size());
         else
             text = QStringLiteral("batch %1 was interrupted: %2 of %3 item(s) had been renamed; "
                                   "tarvolin-cli undo --batch %1 gives them their old names back")

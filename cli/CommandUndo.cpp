@@ -344,18 +344,18 @@ int RunUndo(const QStringList& arguments)
             return Cli::StopSignal() == 0;
         };
         Cli::CatchStopSignals();
-        const TBatchResult result = MoveCheckedSet(
-            setMoves, identities, TTakenTarget::Fails, writer, goOn, [&](const TBatchOutcome& outcome) {
-                QString reason = outcome.Moved ? QString() : outcome.Reason;
-                if (reason == ReplacedItemReason())
-                    reason = ReplacedItemText;
-                printOutcome(outcome.Source, outcome.Target, reason);
-            });
+        const TBatchResult result = MoveCheckedSet(setMoves, identities, TTakenTarget::Fails, writer, goOn,
+                                                   [&](const TBatchOutcome& outcome) {
+                                                       QString reason = outcome.Moved ? QString() : outcome.Reason;
+                                                       if (reason == ReplacedItemReason())
+                                                           reason = ReplacedItemText;
+                                                       printOutcome(outcome.Source, outcome.Target, reason);
+                                                   });
         if (result.Cancelled) {
             writer.Stopped();
             allRestored = false;
-            QString text = QStringLiteral("stopped: %1 item(s) keep their new names")
-                               .arg(setMoves.size() - result.Items.size());
+            QString text
+                = QStringLiteral("stopped: %1 item(s) keep their new names").arg(setMoves.size() - result.Items.size());
             if (undo.Batch.Id > 0)
                 text += QStringLiteral("; tarvolin-cli undo --batch %1 goes on with them").arg(undo.Batch.Id);
             Cli::PrintError(text);

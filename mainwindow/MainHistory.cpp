@@ -38,8 +38,9 @@ void TFormMain::RecoverJournal()
     Journal.CutDamage(batches);
     for (const TRecoveredBatch& recovered : RecoverUnfinishedBatches(Journal)) {
         for (const QString& parked : recovered.Parked)
-            ShowInformation(this, QStringLiteral("「%1」は一時的な名前のまま残っています。元の名前も新しい名前も使えません。")
-                                      .arg(SystemPath::ForDisplay(parked)));
+            ShowInformation(this,
+                            QStringLiteral("「%1」は一時的な名前のまま残っています。元の名前も新しい名前も使えません。")
+                                .arg(SystemPath::ForDisplay(parked)));
         // An undo cut short is gone on with: what it asks is putting back the rest of its batch.
         // Declined, the batch stays interrupted in the history, to be put back from there.
         TJournalBatch batch = recovered.Batch;

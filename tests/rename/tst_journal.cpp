@@ -495,9 +495,8 @@ void TestJournal::parkedItemKeepsTheBatchUnfinished()
         = MoveCheckedSet(moves, writer.Identities(), TTakenTarget::Fails, writer, takeTheParkedName);
     writer.End();
     QCOMPARE(result.Items.size(), size_t(2));
-    const auto parked = std::find_if(result.Items.begin(), result.Items.end(), [&](const TBatchOutcome& item) {
-        return item.Source == blocker;
-    });
+    const auto parked = std::find_if(result.Items.begin(), result.Items.end(),
+                                     [&](const TBatchOutcome& item) { return item.Source == blocker; });
     QVERIFY(parked != result.Items.end());
     QVERIFY(!parked->Moved);
     const QStringList temporary = QDir(m_dir->path()).entryList({".tarvolin-*"}, QDir::Files | QDir::Hidden);
@@ -591,8 +590,7 @@ void TestJournal::recordedPathsStayInTheirFolder_data()
     QTest::newRow("a move out of the item's folder")
         << QStringLiteral("I\t%1/a\t%1/x\t\t\nR\nM\t0\t%2/hostname\t%1/x\nE\n") << true;
     QTest::newRow("a parked item whose old path is elsewhere")
-        << QStringLiteral("I\t%2/passwd\t%1/x\t\t\nR\nM\t0\t%2/passwd\t%1/.tarvolin-1-0123456789abcdef.tmp\n")
-        << false;
+        << QStringLiteral("I\t%2/passwd\t%1/x\t\t\nR\nM\t0\t%2/passwd\t%1/.tarvolin-1-0123456789abcdef.tmp\n") << false;
 }
 
 // A record the program did not write (a hand-made line, a file replaced): undo and recovery
