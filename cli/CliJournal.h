@@ -10,10 +10,12 @@ namespace Cli {
 extern const QString NoJournalFlag;
 
 // Ends the batches a crash or a kill left unfinished, and says on standard error what each had
-// moved and how to put it back, and once, which batch files are damaged.
-void RecoverJournal(const TJournal& journal);
+// moved and how to put it back, and once, which batch files are damaged. everyBatch: closed
+// batches are read too, for damage inside them (a command that reads every batch anyway).
+void RecoverJournal(const TJournal& journal, bool everyBatch = false);
 
-// The state of a batch as history prints it: renamed, undone, unfinished, undo of N, redo of N.
+// The state of a batch as history prints it: renamed, undone, unfinished, interrupted (N of M
+// moved), undo of N, redo of N.
 QString BatchState(const TJournalBatch& batch);
 
 // Why the journal refused a batch, and how to go on without it.

@@ -3,15 +3,19 @@
 #include "AppendFile.h"
 #include "FieldBytes.h"
 #include "FolderMoves.h"
+#include "FreeTarget.h"
+#include "PathPieces.h"
 #include "RegularFile.h"
 #include "SystemPath.h"
 #include "TabFields.h"
+#include "TemporaryName.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <charconv>
 #include <iterator>
@@ -127,6 +131,9 @@ QString ReadLine(const QStringList& fields, TJournalBatch& batch, bool& headed)
         return {};
     }
     if (tag == u"I" && fields.size() == 5 && !batch.Ready) {
+        // A record the program did not write may ask for a move out of the item's folder.
+        if (const QString refusal = RecordedMoveRefusal(fields[1], fields[2]); !refusal.isEmpty())
+            return QStringLiteral("an item ") + refusal;
         TJournalItem item {fields[1], fields[2], std::nullopt, {}};
         if (!fields[3].isEmpty()) {
             bool deviceRead = false;
@@ -147,7 +154,14 @@ QString ReadLine(const QStringList& fields, TJournalBatch& batch, bool& headed)
         const int index = fields[1].toInt(&indexRead);
         if (!indexRead || index < 0 || index >= static_cast<int>(batch.Items.size()))
             return QStringLiteral("a move names no item");
-        batch.Items[static_cast<size_t>(index)].Moves.push_back({fields[2], fields[3]});
+        TJournalItem& item = batch.Items[static_cast<size_t>(index)];
+        // Temporary and numbered names lie in the item's own folder, as its old and new do.
+        QString refusal = RecordedMoveRefusal(fields[2], fields[3]);
+        if (refusal.isEmpty() && !InOneFolder(fields[2], item.OldPath))
+            refusal = QStringLiteral("lies outside its item's folder");
+        if (!refusal.isEmpty())
+            return QStringLiteral("a move ") + refusal;
+        item.Moves.push_back({fields[2], fields[3]});
         return {};
     }
     if (tag == u"D" && fields.size() == 2 && batch.Ready && !batch.Ended) {
@@ -160,6 +174,14 @@ QString ReadLine(const QStringList& fields, TJournalBatch& batch, bool& headed)
         item.Moves.push_back({item.OldPath, item.NewPath});
         return {};
     }
+    if (tag == u"S" && fields.size() == 1 && batch.Ready && !batch.Ended && !batch.Interrupted) {
+        batch.Interrupted = true;
+        return {};
+    }
+    if (tag == u"L" && fields.size() == 1 && !batch.Ready && !batch.Incomplete) {
+        batch.Incomplete = true;
+        return {};
+    }
     if (tag == u"E" && fields.size() == 1 && !batch.Ended) {
         batch.Ended = true;
         return {};
@@ -167,7 +189,94 @@ QString ReadLine(const QStringList& fields, TJournalBatch& batch, bool& headed)
     return QStringLiteral("a line is not a journal line");
 }
 
+// A ".." anywhere: the program records clean paths, so such a path was made by hand, and the
+// move it asks for may leave the folder.
+bool Climbs(const QString& path)
+{
+    const QString& separators = PathSyntax::Native().FolderSeparators;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && !separators.contains(path[i]))
+            continue;
+        if (QStringView(path).sliced(start, i - start) == u"..")
+            return true;
+        start = i + 1;
+    }
+    return false;
+}
+
+// The moves an undo made, added to the items of the batch it undoes: each undo item stands for
+// the batch's item that stood at its old path and had its new path as its own old one.
+void AddUndoMoves(const TJournalBatch& undo, TJournalBatch& batch)
+{
+    QHash<QString, size_t> standing;
+    for (size_t index = 0; index < batch.Items.size(); ++index) {
+        const TJournalItem& item = batch.Items[index];
+        if (item.Moved())
+            standing.insert(SameItemKey(item.Where()) + u'\t' + SameItemKey(item.OldPath), index);
+    }
+    for (const TJournalItem& undone : undo.Items) {
+        if (undone.Moves.empty())
+            continue;
+        const auto found = standing.constFind(SameItemKey(undone.OldPath) + u'\t' + SameItemKey(undone.NewPath));
+        if (found == standing.constEnd())
+            continue;
+        std::vector<TJournalMove>& moves = batch.Items[*found].Moves;
+        moves.insert(moves.end(), undone.Moves.begin(), undone.Moves.end());
+    }
+}
+
 } // namespace
+
+bool InOneFolder(const QString& first, const QString& second)
+{
+    return SameItemKey(PathPieces::Folder(first)) == SameItemKey(PathPieces::Folder(second));
+}
+
+QString RecordedPathRefusal(const QString& path)
+{
+    const QString name = PathPieces::Name(path);
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return QStringLiteral("names no file or folder");
+    // The system would read the path only up to the byte 0 and move another item.
+    if (path.contains(QChar(0)))
+        return QStringLiteral("holds a NUL byte");
+    if (Climbs(path))
+        return QStringLiteral("climbs with \"..\"");
+    return {};
+}
+
+QString RecordedMoveRefusal(const QString& from, const QString& to)
+{
+    for (const QString& path : {from, to}) {
+        if (const QString refusal = RecordedPathRefusal(path); !refusal.isEmpty())
+            return QStringLiteral("path ") + refusal;
+        if (path.isEmpty() || PathPieces::FolderSize(path) < 0)
+            return QStringLiteral("path names no folder");
+    }
+    if (!InOneFolder(from, to))
+        return QStringLiteral("moves between folders");
+    return {};
+}
+
+TBatchState BatchState(const TJournalBatch& batch)
+{
+    if (!batch.Ended)
+        return TBatchState::Unfinished;
+    switch (batch.Kind) {
+    case TJournalKind::Undo:
+        return batch.Interrupted ? TBatchState::UndoInterrupted : TBatchState::UndoOf;
+    case TJournalKind::Redo:
+        if (batch.Undone)
+            return TBatchState::Undone;
+        return batch.Interrupted ? TBatchState::Interrupted : TBatchState::RedoOf;
+    case TJournalKind::Rename:
+        break;
+    }
+    if (batch.Undone)
+        return TBatchState::Undone;
+    return batch.Interrupted ? TBatchState::Interrupted : TBatchState::Renamed;
+}
 
 int TJournalBatch::MovedCount() const
 {
@@ -272,6 +381,17 @@ std::vector<TJournalBatch> TJournal::BatchesNotClosed() const
     return batches;
 }
 
+std::vector<TJournalBatch> TJournal::BatchesDamagedOrNotClosed() const
+{
+    std::vector<TJournalBatch> batches;
+    for (const int id : BatchIds()) {
+        std::optional<TJournalBatch> batch = Batch(id);
+        if (batch && (!batch->Damage.isEmpty() || !batch->Ended))
+            batches.push_back(std::move(*batch));
+    }
+    return batches;
+}
+
 std::vector<TJournalBatch> TJournal::Batches() const
 {
     std::vector<TJournalBatch> batches;
@@ -283,6 +403,13 @@ std::vector<TJournalBatch> TJournal::Batches() const
         // Oldest first: a later undo or redo decides the state of the batch it names.
         if (batch->Reverses != 0 && batch->Ready && positions.contains(batch->Reverses)) {
             TJournalBatch& reversed = batches[positions.value(batch->Reverses)];
+            // An undo not done to its end leaves its batch to be undone further, from where it stopped.
+            if (batch->Kind == TJournalKind::Undo && (!batch->Ended || batch->Interrupted)) {
+                AddUndoMoves(*batch, reversed);
+                positions.insert(id, batches.size());
+                batches.push_back(std::move(*batch));
+                continue;
+            }
             reversed.Undone = batch->Kind == TJournalKind::Undo;
             // Undoing a redo undoes the batch it repeated as well.
             if (reversed.Kind == TJournalKind::Redo && positions.contains(reversed.Reverses))
@@ -346,6 +473,17 @@ struct TJournalWriter::TFile
     QElapsedTimer SinceWritten;
     // Each item's planned move, for the short line of a move that went as planned.
     std::vector<TPlannedMove> Planned;
+    // The items that stand under a temporary name, as the recorded moves left them.
+    QSet<int> Parked;
+
+    // A move that is not the planned one may park the item, or take it from where it was parked.
+    void NoteWhere(int index, const QString& to)
+    {
+        if (IsTemporaryPath(to))
+            Parked.insert(index);
+        else
+            Parked.remove(index);
+    }
 
     void Append(const QByteArray& bytes)
     {
@@ -514,9 +652,16 @@ void TJournalWriter::Moved(int index, const QString& from, const QString& to)
         AppendBytes(pending, PathField(from));
         pending += '\t';
         AppendBytes(pending, PathField(to));
+        FFile->NoteWhere(index, to);
     }
     pending += '\n';
     FFile->AddedMove();
+}
+
+void TJournalWriter::Stopped()
+{
+    if (FFile)
+        FFile->Pending += "S\n";
 }
 
 void TJournalWriter::End()
@@ -524,7 +669,9 @@ void TJournalWriter::End()
     if (!FFile)
         return;
     FFile->WritePending();
-    FFile->Append("E\n");
+    // Without its end the batch is recovery's: it finds the parked item and gives it a name.
+    if (FFile->Parked.isEmpty())
+        FFile->Append("E\n");
     FFile->File.Sync();
     FFile.reset();
 }

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void signalStopsAfterTheMoveUnderWay();
     void killedRenameIsUndoneWhole();
     void renumberingInPlaceIsUndoneWhole();
+    void interruptedUndoGoesOnWithItsBatch();
+    void damageIsReportedAndTheUndoSaysWhatIsMissing();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
@@ -338,6 +340,107 @@ void TestCliJournal::renumberingInPlaceIsUndoneWhole()
     QCOMPARE(held(), renamed);
     QCOMPARE(RunCli({"undo", "--yes"}).ExitCode, 0);
     QCOMPARE(held(), original);
+}
+
+// Ctrl+C during an undo: the undo stops after the move under way and stays unfinished; history
+// says so, and the next plain undo goes on with the same batch, not the one before it.
+void TestCliJournal::interruptedUndoGoesOnWithItsBatch()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the signal sent here is a POSIX one");
+#else
+    const QStringList older = MakeFiles({"a.jpg", "b.jpg"});
+    QCOMPARE(RunCli({"rename", m_project, "numbered", older[0], older[1], "--yes", "--save"}).ExitCode, 0);
+    constexpr int FileCount = 300;
+    const QStringList items = MakeNumberedFiles(FileCount);
+    QCOMPARE(RunCli(QStringList {"rename", m_project, "#1", "--yes"} + items).ExitCode, 0);
+
+    // The seam holds the undo before its item 100 until a signal comes: the signal is a real one.
+    QProcess undo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TARVOLIN_TEST_WAIT_AT"), QStringLiteral("100"));
+    undo.setProcessEnvironment(environment);
+    undo.setReadChannel(QProcess::StandardError);
+    undo.start(QStringLiteral(TARVOLIN_CLI_PATH), {"undo", "--yes"});
+    QVERIFY(undo.waitForStarted());
+    QByteArray err;
+    while (!err.contains("waiting for a signal") && undo.waitForReadyRead(30000))
+        err += undo.readAllStandardError();
+    QVERIFY2(err.contains("waiting for a signal"), err.constData());
+    ::kill(static_cast<pid_t>(undo.processId()), SIGINT);
+    QVERIFY(undo.waitForFinished(60000));
+    QCOMPARE(undo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(undo.exitCode(), 130);
+    QCOMPARE(undo.readAllStandardOutput().count('\n'), 100);
+    QCOMPARE(QDir(Path("many")).entryList({"IMG_*"}, QDir::Files).size(), 100);
+
+    QStringList history = RunCli({"history"}).Out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(history.size(), 3);
+    QVERIFY2(history[0].endsWith(u"\tundo of 2, interrupted: 100 of 300 moved"), qPrintable(history[0]));
+    QVERIFY2(history[1].endsWith(u"\trenamed"), qPrintable(history[1]));
+
+    const TRun rest = RunCli({"undo", "--yes"});
+    QVERIFY2(rest.ExitCode == 0, qPrintable(rest.Err));
+    QCOMPARE(rest.Out.count(u'\n'), FileCount - 100);
+    QCOMPARE(QDir(Path("many")).entryList({"IMG_*"}, QDir::Files).size(), FileCount);
+    QCOMPARE(NumbersHeld().size(), FileCount);
+    // The older batch stays renamed.
+    QCOMPARE(Items(), (QStringList {"f_1.jpg", "f_2.jpg"}));
+    history = RunCli({"history"}).Out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(history.size(), 4);
+    QVERIFY2(history[0].endsWith(u"\tundo of 2"), qPrintable(history[0]));
+    QVERIFY2(history[2].endsWith(u"\tundone"), qPrintable(history[2]));
+    QVERIFY2(history[3].endsWith(u"\trenamed"), qPrintable(history[3]));
+#endif
+}
+
+// A closed batch damaged in its middle is reported once, and its items are looked for; a batch
+// cut among its items gives back the items it still names and says that the rest are unknown,
+// with an exit code that says not everything came back.
+void TestCliJournal::damageIsReportedAndTheUndoSaysWhatIsMissing()
+{
+    constexpr int FileCount = 50;
+    const QStringList items = MakeNumberedFiles(FileCount);
+    QCOMPARE(RunCli(QStringList {"rename", m_project, "#1", "--yes"} + items).ExitCode, 0);
+    const QString batchFile = Path(QStringLiteral("state/tarvolin/00000001.journal"));
+    QFile file(batchFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    QVERIFY(whole.contains("\nD\t25\n"));
+
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(whole).replace("\nD\t25\n", "\nD\tx\n"));
+    file.close();
+    TRun history = RunCli({"history"});
+    QVERIFY2(history.Err.contains(u"journal batch 1 is damaged"), qPrintable(history.Err));
+    QVERIFY2(history.Out.endsWith(u"\tinterrupted: 50 of 50 moved\n"), qPrintable(history.Out));
+    history = RunCli({"history"});
+    QCOMPARE(history.Err, QString());
+    TRun undo = RunCli({"undo", "--yes"});
+    QVERIFY2(undo.ExitCode == 0, qPrintable(undo.Err));
+    QCOMPARE(QDir(Path("many")).entryList({"IMG_*"}, QDir::Files).size(), FileCount);
+
+    // The same batch again, its file cut after its first 25 items.
+    QCOMPARE(RunCli(QStringList {"rename", m_project, "#1", "--yes"} + items).ExitCode, 0);
+    const QString secondFile = Path(QStringLiteral("state/tarvolin/00000003.journal"));
+    QFile second(secondFile);
+    QVERIFY(second.open(QIODevice::ReadOnly));
+    QByteArray cut = second.readAll();
+    second.close();
+    qsizetype end = 0;
+    for (int line = 0; line < 2 + 25; ++line)
+        end = cut.indexOf('\n', end) + 1;
+    cut.truncate(end);
+    QVERIFY(second.open(QIODevice::WriteOnly));
+    second.write(cut);
+    second.close();
+    undo = RunCli({"undo", "--yes"});
+    QCOMPARE(undo.ExitCode, 1);
+    QVERIFY2(undo.Err.contains(u"items after the cut are not known"), qPrintable(undo.Err));
+    QCOMPARE(undo.Out.count(u'\n'), 25);
+    QCOMPARE(QDir(Path("many")).entryList({"IMG_*"}, QDir::Files).size(), 25);
+    QCOMPARE(NumbersHeld().size(), FileCount);
 }
 
 QTEST_GUILESS_MAIN(TestCliJournal)

@@ -5,10 +5,13 @@
 #include "DropUndo.h"
 #include "Journal.h"
 #include "JournalUndo.h"
+#include "PathPieces.h"
 #include "SafeRename.h"
+#include "TemporaryName.h"
 #include "UnitData.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -39,6 +42,12 @@ private Q_SLOTS:
     void stepUndoAndRedoCheckTheItem();
     void recoveryFindsWhatTheRecordMissed();
     void killBetweenLinkAndUnlinkLeavesOneName();
+    void stoppedUndoLeavesItsBatchToUndo();
+    void parkedItemKeepsTheBatchUnfinished();
+    void recoveryCountsOnlyThisBatchsMoves_data();
+    void recoveryCountsOnlyThisBatchsMoves();
+    void recordedPathsStayInTheirFolder_data();
+    void recordedPathsStayInTheirFolder();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
@@ -411,6 +420,213 @@ void TestJournal::killBetweenLinkAndUnlinkLeavesOneName()
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name), names);
     }
     for (const QString& name : names)
+        QCOMPARE(ReadFile(name), name.toUtf8());
+}
+
+// An undo stopped before its end has not undone its batch: the batch shows the items still to
+// go back, a later undo goes on with them, and only then is the batch undone. A batch that
+// recovery ended after a crash stays interrupted until it is undone.
+void TestJournal::stoppedUndoLeavesItsBatchToUndo()
+{
+    QStringList names;
+    for (int i = 0; i < 10; ++i)
+        names << QStringLiteral("IMG_%1.jpg").arg(i);
+    const QStringList items = MakeFiles(names);
+    TJournalWriter writer(m_journal.get(), TJournalKind::Rename, 0, {}, QStringLiteral("numbered"));
+    QVERIFY(RunJournaledBatch(Plan(items), writer));
+
+    const TBatchProgress stopAtFour = [](int done, int) { return done < 4; };
+    const TJournalUndoResult stopped = UndoJournalBatch(m_journal.get(), m_journal->Batches()[0], stopAtFour);
+    QVERIFY(stopped.Moves.Cancelled);
+    QCOMPARE(stopped.Moves.Items.size(), size_t(4));
+    std::vector<TJournalBatch> batches = m_journal->Batches();
+    QCOMPARE(batches.size(), size_t(2));
+    QCOMPARE(BatchState(batches[0]), TBatchState::UndoInterrupted);
+    QCOMPARE(BatchState(batches[1]), TBatchState::Renamed);
+    QCOMPARE(batches[1].MovedCount(), 6);
+
+    const TJournalUndoResult rest = UndoJournalBatch(m_journal.get(), batches[1]);
+    QCOMPARE(rest.Moves.Items.size(), size_t(6));
+    QVERIFY(std::all_of(rest.Moves.Items.begin(), rest.Moves.Items.end(),
+                        [](const TBatchOutcome& item) { return item.Moved; }));
+    for (const QString& name : names)
+        QCOMPARE(ReadFile(name), name.toUtf8());
+    batches = m_journal->Batches();
+    QCOMPARE(BatchState(batches[0]), TBatchState::UndoOf);
+    QCOMPARE(BatchState(batches[2]), TBatchState::Undone);
+
+    // A crash: recovery ends the batch as interrupted, and so it stays when nobody undoes it.
+    {
+        TJournalWriter crashed(m_journal.get(), TJournalKind::Rename, 0, {}, QStringLiteral("numbered"));
+        QVERIFY(crashed.Begin({{items[0], Path("x.jpg")}, {items[1], Path("y.jpg")}}));
+        QVERIFY(QFile::rename(items[0], Path("x.jpg")));
+    }
+    QCOMPARE(RecoverUnfinishedBatches(*m_journal).size(), size_t(1));
+    const TJournalBatch recovered = m_journal->Batches()[0];
+    QCOMPARE(BatchState(recovered), TBatchState::Interrupted);
+    QCOMPARE(recovered.MovedCount(), 1);
+    QVERIFY(UndoJournalBatch(m_journal.get(), recovered).Moves.Items[0].Moved);
+    QCOMPARE(BatchState(m_journal->Batches()[1]), TBatchState::Undone);
+}
+
+// Two items in a circle, one parked, whose every name is refused: its target is still held,
+// its old name was taken meanwhile, and its numbered name is longer than a name may be. The
+// item stays parked: the report says where, the batch is not ended, and recovery gives it its
+// name once one is free.
+void TestJournal::parkedItemKeepsTheBatchUnfinished()
+{
+    // 255 bytes each, the longest name most file systems take: " (1)" makes it too long.
+    const QString a = QString(251, u'a') + QStringLiteral(".txt");
+    const QString b = QString(251, u'b') + QStringLiteral(".txt");
+    const QStringList items = MakeFiles({a, b});
+    const std::vector<TSetMove> moves {{items[0], items[1], TargetNameOf(items[1])},
+                                       {items[1], items[0], TargetNameOf(items[0])}};
+    TJournalWriter writer(m_journal.get(), TJournalKind::Rename, 0, {}, {});
+    QVERIFY(writer.Begin({{items[0], items[1]}, {items[1], items[0]}}));
+    QString blocker;
+    const TBatchProgress takeTheParkedName = [&](int done, int) {
+        if (done == 1) {
+            blocker = QFile::exists(items[0]) ? items[1] : items[0];
+            MakeFiles({PathPieces::Name(blocker)});
+        }
+        return true;
+    };
+    const TBatchResult result
+        = MoveCheckedSet(moves, writer.Identities(), TTakenTarget::Fails, writer, takeTheParkedName);
+    writer.End();
+    QCOMPARE(result.Items.size(), size_t(2));
+    const auto parked = std::find_if(result.Items.begin(), result.Items.end(),
+                                     [&](const TBatchOutcome& item) { return item.Source == blocker; });
+    QVERIFY(parked != result.Items.end());
+    QVERIFY(!parked->Moved);
+    const QStringList temporary = QDir(m_dir->path()).entryList({".tarvolin-*"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(temporary.size(), 1);
+    QVERIFY2(parked->Reason.contains(Path(temporary[0])), qPrintable(parked->Reason));
+
+    QVERIFY(!m_journal->IsClosed(1));
+    QVERIFY(!m_journal->Batch(1)->Ended);
+    // Still no name free: recovery leaves it parked, and the batch unfinished.
+    std::vector<TRecoveredBatch> recovered = RecoverUnfinishedBatches(*m_journal);
+    QCOMPARE(recovered.size(), size_t(1));
+    QCOMPARE(recovered[0].Parked, QStringList {Path(temporary[0])});
+    QVERIFY(!m_journal->Batch(1)->Ended);
+
+    QVERIFY(QFile::remove(blocker));
+    // Back at its old name, it counts as not moved.
+    QVERIFY(RecoverUnfinishedBatches(*m_journal).empty());
+    QVERIFY(m_journal->Batch(1)->Ended);
+    QCOMPARE(ReadFile(PathPieces::Name(blocker)), PathPieces::Name(blocker).toUtf8());
+    QCOMPARE(QDir(m_dir->path()).entryList({".tarvolin-*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestJournal::recoveryCountsOnlyThisBatchsMoves_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("moved");
+    QTest::newRow("an item listed twice, the second refused") << QStringLiteral("duplicate") << 1;
+    QTest::newRow("two items that are hard links of one file") << QStringLiteral("links") << 0;
+    QTest::newRow("a batch run again before recovery") << QStringLiteral("rerun") << 0;
+}
+
+// A killed batch whose move lines were lost: recovery finds what this batch moved and nothing
+// else, and leaves every name it did not give.
+void TestJournal::recoveryCountsOnlyThisBatchsMoves()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, moved);
+    const QStringList items = MakeFiles({"a.jpg"});
+    const QString a = items[0];
+    {
+        TJournalWriter killed(m_journal.get(), TJournalKind::Rename, 0, {}, {});
+        if (kind == u"duplicate") {
+            // As a plan records the refused second listing: its own name as its target.
+            QVERIFY(killed.Begin({{a, Path("f_1.jpg")}, {a, a}}));
+            QVERIFY(QFile::rename(a, Path("f_1.jpg")));
+        } else if (kind == u"links") {
+            // b.jpg is another name of a.jpg; a.jpg waits for b.jpg to leave the name.
+            QCOMPARE(::link(QFile::encodeName(a).constData(), QFile::encodeName(Path("b.jpg")).constData()), 0);
+            QVERIFY(killed.Begin({{a, Path("b.jpg")}, {Path("b.jpg"), Path("c.jpg")}}));
+        } else {
+            QVERIFY(killed.Begin({{a, Path("f_1.jpg")}}));
+        }
+        // Killed before its move lines were written.
+    }
+    if (kind == u"rerun") {
+        // Run again and done before anything recovered the first: the item moved then.
+        TJournalWriter again(m_journal.get(), TJournalKind::Rename, 0, {}, {});
+        QVERIFY(again.Begin({{a, Path("f_1.jpg")}}));
+        QVERIFY(QFile::rename(a, Path("f_1.jpg")));
+        again.Moved(0, a, Path("f_1.jpg"));
+        again.End();
+    }
+    const std::vector<TRecoveredBatch> recovered = RecoverUnfinishedBatches(*m_journal);
+    const TJournalBatch first = *m_journal->Batch(1);
+    QVERIFY(first.Ended);
+    QCOMPARE(first.MovedCount(), moved);
+    QCOMPARE(recovered.size(), size_t(moved > 0 ? 1 : 0));
+    if (kind == u"links") {
+        // Both names stay: each is an item's own.
+        QVERIFY(QFile::exists(a));
+        QVERIFY(QFile::exists(Path("b.jpg")));
+    }
+    // Undone, every batch gives back what it moved, and nothing fails.
+    for (const TJournalBatch& batch : m_journal->Batches()) {
+        if (batch.MovedCount() == 0)
+            continue;
+        const TJournalUndoResult undone = UndoJournalBatch(m_journal.get(), batch);
+        QVERIFY(std::all_of(undone.Moves.Items.begin(), undone.Moves.Items.end(),
+                            [](const TBatchOutcome& item) { return item.Moved; }));
+    }
+    QCOMPARE(ReadFile("a.jpg"), QByteArray("a.jpg"));
+}
+
+void TestJournal::recordedPathsStayInTheirFolder_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<bool>("ended");
+    // %1 the folder "d", %2 the folder "etc" beside it.
+    QTest::newRow("an old path climbing out") << QStringLiteral("I\t%1/../escaped_x\t%1/x\t\t\nR\nD\t0\nE\n") << true;
+    QTest::newRow("an old path in another folder") << QStringLiteral("I\t%1/y\t%2/hostname\t\t\nR\nD\t0\nE\n") << true;
+    QTest::newRow("a move out of the item's folder")
+        << QStringLiteral("I\t%1/a\t%1/x\t\t\nR\nM\t0\t%2/hostname\t%1/x\nE\n") << true;
+    QTest::newRow("a parked item whose old path is elsewhere")
+        << QStringLiteral("I\t%2/passwd\t%1/x\t\t\nR\nM\t0\t%2/passwd\t%1/.tarvolin-1-0123456789abcdef.tmp\n") << false;
+}
+
+// A record the program did not write (a hand-made line, a file replaced): undo and recovery
+// refuse what an undo from a log refuses, and no item leaves its folder.
+void TestJournal::recordedPathsStayInTheirFolder()
+{
+    QFETCH(QString, lines);
+    QFETCH(bool, ended);
+    QVERIFY(QDir().mkpath(Path("d")));
+    QVERIFY(QDir().mkpath(Path("etc")));
+    const QStringList files = MakeFiles({"d/x", "etc/hostname", "d/.tarvolin-1-0123456789abcdef.tmp"});
+    QVERIFY(QDir().mkpath(m_journal->Folder()));
+    QFile file(m_journal->BatchPath(1));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("tarvolin-journal\t1\nB\t1\t2026-12-16T01:00:00.000Z\trename\t0\t\tn\n"
+               + lines.arg(Path("d"), Path("etc")).toUtf8());
+    file.close();
+
+    const std::vector<TJournalBatch> batches = m_journal->Batches();
+    QCOMPARE(batches.size(), size_t(1));
+    QVERIFY(!batches[0].Damage.isEmpty());
+    QVERIFY(!TJournal::DamageReport(batches).isEmpty());
+    if (!ended)
+        RecoverUnfinishedBatches(*m_journal);
+    UndoJournalBatch(m_journal.get(), batches[0]);
+    const QStringList after {"d/.tarvolin-1-0123456789abcdef.tmp", "d/x", "etc/hostname"};
+    QStringList found;
+    QDirIterator walk(m_dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = QDir(m_dir->path()).relativeFilePath(walk.next());
+        if (!path.startsWith(u"state/"))
+            found << path;
+    }
+    found.sort();
+    QCOMPARE(found, after);
+    for (const QString& name : after)
         QCOMPARE(ReadFile(name), name.toUtf8());
 }
 
