@@ -455,6 +455,25 @@ void TestJournal::stoppedUndoLeavesItsBatchToUndo()
     QCOMPARE(BatchState(batches[0]), TBatchState::UndoOf);
     QCOMPARE(BatchState(batches[2]), TBatchState::Undone);
 
+    // The window's undo step, cancelled half-way, leaves its batch to undo further as well.
+    {
+        const QStringList more = MakeFiles({"c1.jpg", "c2.jpg", "c3.jpg"});
+        const TBatchPlan plan = Plan(more);
+        TJournalWriter stepWriter(m_journal.get(), TJournalKind::Rename, 0, {}, plan.PatternName);
+        const std::optional<TBatchResult> result = RunJournaledBatch(plan, stepWriter);
+        QVERIFY(result);
+        TDropStep step = BatchDropStep(plan, *result, stepWriter.Identities(), stepWriter.BatchId());
+        const TBatchProgress stopAtOne = [](int done, int) { return done < 1; };
+        QVERIFY(UndoDropStep(step, {m_journal.get(), {}, {}}, stopAtOne).Moves.Cancelled);
+        const std::vector<TJournalBatch> afterStep = m_journal->Batches();
+        QCOMPARE(BatchState(afterStep[0]), TBatchState::UndoInterrupted);
+        QCOMPARE(BatchState(afterStep[1]), TBatchState::Renamed);
+        QCOMPARE(afterStep[1].MovedCount(), 2);
+        QVERIFY(UndoJournalBatch(m_journal.get(), afterStep[1]).Moves.Items.size() == 2);
+        for (const QString& name : {"c1.jpg", "c2.jpg", "c3.jpg"})
+            QCOMPARE(ReadFile(name), name.toUtf8());
+    }
+
     // A crash: recovery ends the batch as interrupted, and so it stays when nobody undoes it.
     {
         TJournalWriter crashed(m_journal.get(), TJournalKind::Rename, 0, {}, QStringLiteral("numbered"));
