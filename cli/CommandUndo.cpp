@@ -36,8 +36,8 @@ const QString BatchOption = QStringLiteral("--batch");
 
 const QString ReplacedItemText = QStringLiteral("another item has taken its place since the rename");
 
-// A log of a million renames of long paths stays below this; /dev/zero does not.
-constexpr qint64 MaxLogBytes = 64 * 1024 * 1024;
+// Every log a rename prints stays below this; /dev/zero does not.
+constexpr qint64 MaxLogBytes = Cli::MaxLogBytes;
 
 // The system's codes for what the real move meets: the item gone, its old name taken.
 #ifdef _WIN32

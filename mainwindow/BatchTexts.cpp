@@ -76,6 +76,9 @@ QString GetBatchEndText(const TBatchPlan& plan, const TBatchResult& result)
         parts << QStringLiteral("%1 件の名前を変更しました。残りの %2 件は変更していません。")
                      .arg(QString::number(moved), QString::number(untouched));
     }
+    // What moved stands; the next start finds it in the journal, as after a crash.
+    if (!result.JournalFailure.isEmpty())
+        parts << QStringLiteral("名前の変更の履歴を書き込めないため、中止しました。\n%1").arg(result.JournalFailure);
     const QString failures = GetBatchFailureText(result);
     if (!failures.isEmpty())
         parts << failures;
