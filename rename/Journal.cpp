@@ -498,14 +498,16 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
 
     if (const QString made = StateFolder::MakePrivate(FJournal->Folder()); !made.isEmpty())
         return made;
+    // Chosen before room is made: an id is never given again while the batch that had it may
+    // still be named somewhere (an undo step of the window, a line of history).
+    const std::vector<int> ids = FJournal->BatchIds();
+    int id = ids.empty() ? 1 : ids.back() + 1;
     MakeRoom(claimed);
     FFile = std::make_unique<TFile>();
     // The file takes its name only once it is held and its lines up to here are on the disk:
     // recovery never sees a batch that is half written, nor one whose process seems gone.
     if (const QString created = FFile->File.CreateUnnamed(FJournal->Folder()); !created.isEmpty())
         return FJournal->Folder() + QStringLiteral(": ") + created;
-    const std::vector<int> ids = FJournal->BatchIds();
-    int id = ids.empty() ? 1 : ids.back() + 1;
     // Another process may take the same id at the same moment: the name goes to one of them, and
     // the other writes its lines anew under the next id.
     for (int attempt = 0;; ++attempt, ++id) {

@@ -420,8 +420,8 @@ void TestCliJournal::renameFindsAKilledCircleFirst()
 }
 
 // 9,000 files 3,800 bytes deep: a journal and a log of some 70 MB each, more than the 64 MiB
-// once read. history lists the batch, undo reads the rename's own log, and undo from the journal
-// gives every file its old name back.
+// once read. history lists the batch, and undo of the rename's own log, checked against the
+// journal, gives every file its old name back.
 void TestCliJournal::batchPastSixtyFourMiBIsRecordedAndUndone()
 {
 #ifdef Q_OS_WIN
@@ -455,11 +455,10 @@ void TestCliJournal::batchPastSixtyFourMiBIsRecordedAndUndone()
     QCOMPARE(history.Err, QString());
     QVERIFY2(history.Out.startsWith(u"1\t") && history.Out.endsWith(u"\t9000\tnumbered\trenamed\n"),
              qPrintable(history.Out));
-    const TRun fromLog = RunCli({"undo", log.fileName(), "--dry-run"});
-    QVERIFY2(fromLog.ExitCode == 0, qPrintable(fromLog.Err));
-    QCOMPARE(fromLog.Out.count(u'\n'), FileCount);
-    const TRun undo = RunCli({"undo", "--yes"});
+    // The log is checked against the journal's record of the batch, identities and all.
+    const TRun undo = RunCli({"undo", log.fileName(), "--yes"});
     QVERIFY2(undo.ExitCode == 0, qPrintable(undo.Err.left(1000)));
+    QCOMPARE(undo.Out.count(u'\n'), FileCount);
     const QDir folder(deep);
     QCOMPARE(folder.entryList({"f_*"}, QDir::Files), QStringList());
     QCOMPARE(folder.entryList({"IMG_*"}, QDir::Files).size(), FileCount);

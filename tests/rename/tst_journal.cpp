@@ -456,16 +456,12 @@ void TestJournal::roomIsNeverMadeFromAnUnfinishedBatch()
     QCOMPARE(ids[1], 4);
     QCOMPARE(static_cast<int>(ids.size()), TJournal::MaxBatches);
 
-    const std::vector<TRecoveredBatch> recovered = RecoverUnfinishedBatches(*m_journal);
-    QCOMPARE(recovered.size(), size_t(1));
-    QCOMPARE(recovered[0].Batch.Id, 1);
-    QCOMPARE(recovered[0].Lost, 0);
-    QCOMPARE(folder.entryList({".tarvolin-*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
-    QStringList held;
+    // The parked item's old name was still free: it goes back there, and nothing else had moved.
+    QVERIFY(RecoverUnfinishedBatches(*m_journal).empty());
+    QVERIFY(m_journal->Batch(1)->Ended);
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList {"f_1", "f_2", "f_3"}));
     for (const char* name : {"f_1", "f_2", "f_3"})
-        held << QString::fromUtf8(ReadFile(QString::fromLatin1(name)));
-    std::sort(held.begin(), held.end());
-    QCOMPARE(held, (QStringList {"f_1", "f_2", "f_3"}));
+        QCOMPARE(ReadFile(QString::fromLatin1(name)), QByteArray(name));
 }
 
 // A batch claims the bytes it will write: its item lines and a short line a move. One of 36 MiB
@@ -529,8 +525,10 @@ void TestJournal::batchFileIsSeenOnlyWhole()
     size_t recoveredSeen = 99;
     QString damageSeen = QStringLiteral("not looked");
     std::unique_ptr<TJournalWriter> other;
+    bool looked = false;
     TAppendFile::SetBeforeNamedForTesting([&] {
-        TAppendFile::SetBeforeNamedForTesting(nullptr);
+        if (std::exchange(looked, true))
+            return;
         idsSeen = m_journal->BatchIds();
         const std::vector<TJournalBatch> batches = m_journal->BatchesNotClosed();
         damageSeen = TJournal::DamageReport(batches);
