@@ -243,7 +243,7 @@ void TestCliJournal::cutOrEndlessLogIsRefused_data()
         << "cut.log: the last line has no newline: the log was cut; nothing restored";
 #ifndef Q_OS_WIN
     QTest::newRow("endless") << "/dev/zero"
-                             << "/dev/zero: larger than 64 MiB, no log of rename; nothing restored";
+                             << "/dev/zero: larger than 512 MiB, no log of rename; nothing restored";
 #endif
 }
 
