@@ -23,7 +23,7 @@ public:
     // name on the disk. taken: path exists; the file stays as it was, to be written anew and
     // named again. The reason it failed, or empty.
     QString GiveName(const QString& path, bool& taken);
-    // Opens a file made by Create to write more at its end, and holds it. busy tells that
+    // Opens a file made by CreateUnnamed to write more at its end, and holds it. busy tells that
     // another open file holds it (its batch still runs).
     QString OpenToAppend(const QString& path, bool& busy);
     bool IsOpen() const { return FHandle != Closed; }

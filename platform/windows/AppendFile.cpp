@@ -60,13 +60,13 @@ QString TAppendFile::GiveName(const QString& path, bool& taken)
         beforeNamedForTesting();
     const std::wstring target = WindowsApi::WidePath(path);
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + (target.size() + 1) * sizeof(wchar_t));
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = FALSE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = DWORD(target.size() * sizeof(wchar_t));
-    std::copy(target.begin(), target.end(), rename->FileName);
-    rename->FileName[target.size()] = L'\0';
-    if (!SetFileInformationByHandle(reinterpret_cast<HANDLE>(FHandle), FileRenameInfo, rename, DWORD(buffer.size()))) {
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = DWORD(target.size() * sizeof(wchar_t));
+    std::copy(target.begin(), target.end(), info->FileName);
+    info->FileName[target.size()] = L'\0';
+    if (!SetFileInformationByHandle(reinterpret_cast<HANDLE>(FHandle), FileRenameInfo, info, DWORD(buffer.size()))) {
         const DWORD error = GetLastError();
         taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
         return WindowsApi::ErrorText(error);
