@@ -37,8 +37,8 @@ const QString BatchOption = QStringLiteral("--batch");
 
 const QString ReplacedItemText = QStringLiteral("another item has taken its place since the rename");
 
-// A log of a million renames of long paths stays below this; /dev/zero does not.
-constexpr qint64 MaxLogBytes = 64 * 1024 * 1024;
+// Every log a rename prints stays below this; /dev/zero does not.
+constexpr qint64 MaxLogBytes = Cli::MaxLogBytes;
 
 // The system's codes for what the real move meets: the item gone, its old name taken.
 #ifdef _WIN32
@@ -354,8 +354,10 @@ int RunUndo(const QStringList& arguments)
         if (result.Cancelled) {
             writer.Stopped();
             allRestored = false;
-            QString text
-                = QStringLiteral("stopped: %1 item(s) keep their new names").arg(setMoves.size() - result.Items.size());
+            QString text = result.JournalFailure.isEmpty()
+                ? QStringLiteral("stopped")
+                : QStringLiteral("stopped: the journal cannot be written (%1)").arg(result.JournalFailure);
+            text += QStringLiteral(": %1 item(s) keep their new names").arg(setMoves.size() - result.Items.size());
             if (undo.Batch.Id > 0)
                 text += QStringLiteral("; tarvolin-cli undo --batch %1 goes on with them").arg(undo.Batch.Id);
             Cli::PrintError(text);

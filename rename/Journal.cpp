@@ -96,6 +96,26 @@ void AppendPathField(std::string& line, const QString& path, const QByteArray& n
                    [](QChar c) { return char(c.unicode()); });
 }
 
+// The bytes of a short move line ("D", the item's index) for each of count items.
+qint64 ShortMoveLinesBytes(size_t count)
+{
+    qint64 bytes = 0;
+    // The indexes of one digit, then those of two...
+    for (size_t from = 0, below = 10, digits = 1; from < count; from = below, below *= 10, ++digits)
+        bytes += qint64(std::min(count, below) - from) * qint64(3 + digits);
+    return bytes;
+}
+
+// Why a batch whose record takes bytes is not recorded.
+QString TooLargeReason(qint64 bytes)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    return QStringLiteral("the batch's record would take %1 MiB, more than the %2 MiB a batch may write; "
+                          "rename the items in smaller batches")
+        .arg((bytes + mebibyte - 1) / mebibyte)
+        .arg(TJournal::MaxBatchBytes / mebibyte);
+}
+
 // The fields of one line; false when a field holds a broken escape.
 bool SplitLine(const QByteArray& line, QStringList& fields)
 {
@@ -349,7 +369,7 @@ std::vector<int> TJournal::BatchIds() const
 
 std::optional<TJournalBatch> TJournal::Batch(int id) const
 {
-    const RegularFile::TReadResult read = RegularFile::Read(BatchPath(id), MaxBytes);
+    const RegularFile::TReadResult read = RegularFile::Read(BatchPath(id), MaxReadBytes);
     if (!read.Error.isEmpty())
         return std::nullopt;
     TJournalBatch batch = ReadJournalBatch(read.Bytes);
@@ -466,8 +486,11 @@ QString TJournal::Clear() const
 struct TJournalWriter::TFile
 {
     TAppendFile File;
-    // The first failure after Begin; later lines are not tried.
+    // The first failure after the file was made; later lines are not tried.
     QString Failure;
+    // The bytes in the file: a write that fails is cut back to them, so that the file still ends
+    // with a whole line.
+    qint64 Size = 0;
     // Move lines not written yet, and when lines were last written.
     std::string Pending;
     QElapsedTimer SinceWritten;
@@ -487,8 +510,19 @@ struct TJournalWriter::TFile
 
     void Append(const QByteArray& bytes)
     {
+        if (!Failure.isEmpty())
+            return;
+        // Whatever a batch writes, its readers read whole.
+        if (Size + bytes.size() > TJournal::MaxBatchBytes) {
+            Failure = QStringLiteral("the batch's record reached the %1 MiB a batch may write")
+                          .arg(TJournal::MaxBatchBytes / (1024 * 1024));
+            return;
+        }
+        Failure = File.Append(bytes);
         if (Failure.isEmpty())
-            Failure = File.Append(bytes);
+            Size += bytes.size();
+        else
+            File.TruncateTo(Size);
     }
 
     // Moves are written in pieces of some lines, at least every few hundredths of a second: a
@@ -558,6 +592,13 @@ bool TJournalWriter::Begin(std::vector<TPlannedMove> moves)
 
 QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
 {
+    // Each path takes at least a byte a character: a batch that cannot fit is refused before its
+    // lines are built.
+    qint64 least = 0;
+    for (const TPlannedMove& move : moves)
+        least += move.OldPath.size() + move.NewPath.size();
+    if (least > TJournal::MaxBatchBytes)
+        return TooLargeReason(least);
     // Appended piece by piece: a batch writes thousands of these lines.
     std::string items;
     // Room for every line at once: two paths, two numbers of up to 20 digits and the tabs.
@@ -582,36 +623,47 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
         items += '\n';
     }
     items += "R\n";
+    const auto head = [&](int id) {
+        return FirstLine + "B\t" + QByteArray::number(id) + '\t'
+            + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1() + '\t' + KindName(FKind) + '\t'
+            + QByteArray::number(FReverses) + '\t' + PathField(FProject) + '\t' + PathField(FPattern) + '\n';
+    };
+    // What the batch will write: its lines up to here, a short line for each move (nearly every
+    // move goes as planned), and its end.
+    const qint64 claimed = head(0).size() + 10 + qint64(items.size()) + ShortMoveLinesBytes(moves.size()) + 2;
+    if (claimed > TJournal::MaxBatchBytes)
+        return TooLargeReason(claimed);
 
     if (const QString made = StateFolder::MakePrivate(FJournal->Folder()); !made.isEmpty())
         return made;
-    // The moves' lines come to about as many bytes as the items' lines.
-    MakeRoom(qint64(items.size()) * 2);
+    // Chosen before room is made: an id is never given again while the batch that had it may
+    // still be named somewhere (an undo step of the window, a line of history).
     const std::vector<int> ids = FJournal->BatchIds();
     int id = ids.empty() ? 1 : ids.back() + 1;
+    MakeRoom(claimed);
     FFile = std::make_unique<TFile>();
-    // Another process may take the same id at the same moment: the creation refuses one of them.
-    QString created;
-    for (int attempt = 0; attempt < 100; ++attempt, ++id) {
-        created = FFile->File.Create(FJournal->BatchPath(id));
-        if (created.isEmpty())
-            break;
-    }
-    if (!created.isEmpty())
+    // The file takes its name only once it is held and its lines up to here are on the disk:
+    // recovery never sees a batch that is half written, nor one whose process seems gone.
+    if (const QString created = FFile->File.CreateUnnamed(FJournal->Folder()); !created.isEmpty())
         return FJournal->Folder() + QStringLiteral(": ") + created;
-    const QString path = FJournal->BatchPath(id);
-    FFile->Append(FirstLine + "B\t" + QByteArray::number(id) + '\t'
-                  + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1() + '\t' + KindName(FKind)
-                  + '\t' + QByteArray::number(FReverses) + '\t' + PathField(FProject) + '\t' + PathField(FPattern)
-                  + '\n' + BytesOf(items));
-    if (FFile->Failure.isEmpty())
-        FFile->Failure = FFile->File.Sync();
-    if (!FFile->Failure.isEmpty()) {
-        // A batch the disk did not take whole is no record: it would say nothing moved.
-        const QString failure = FFile->Failure;
-        FFile.reset();
-        QFile::remove(path);
-        return path + QStringLiteral(": ") + failure;
+    // Another process may take the same id at the same moment: the name goes to one of them, and
+    // the other writes its lines anew under the next id.
+    for (int attempt = 0;; ++attempt, ++id) {
+        FFile->Append(head(id));
+        FFile->Append(BytesOf(items));
+        if (FFile->Failure.isEmpty())
+            FFile->Failure = FFile->File.Sync();
+        bool taken = false;
+        if (FFile->Failure.isEmpty())
+            FFile->Failure = FFile->File.GiveName(FJournal->BatchPath(id), taken);
+        if (FFile->Failure.isEmpty())
+            break;
+        if (!taken || attempt == 99)
+            return FJournal->BatchPath(id) + QStringLiteral(": ") + FFile->Failure;
+        FFile->Failure.clear();
+        FFile->Size = 0;
+        if (const QString cut = FFile->File.TruncateTo(0); !cut.isEmpty())
+            return FJournal->Folder() + QStringLiteral(": ") + cut;
     }
     FBatchId = id;
     FFile->SinceWritten.start();
@@ -620,24 +672,28 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
 
 void TJournalWriter::MakeRoom(qint64 bytes) const
 {
-    std::vector<int> ids = FJournal->BatchIds();
+    const std::vector<int> ids = FJournal->BatchIds();
     qint64 total = bytes;
     std::vector<qint64> sizes;
     for (const int id : ids) {
         sizes.push_back(QFileInfo(FJournal->BatchPath(id)).size());
         total += sizes.back();
     }
-    size_t oldest = 0;
-    while (oldest < ids.size() && (ids.size() - oldest >= size_t(TJournal::MaxBatches) || total > TJournal::MaxBytes)) {
-        QFile::remove(FJournal->BatchPath(ids[oldest]));
+    size_t kept = ids.size();
+    for (size_t oldest = 0; oldest < ids.size() && (kept >= size_t(TJournal::MaxBatches) || total > TJournal::MaxBytes);
+         ++oldest) {
+        // An unfinished batch still runs, or recovery has yet to find what it moved.
+        if (!FJournal->IsClosed(ids[oldest]) || !QFile::remove(FJournal->BatchPath(ids[oldest])))
+            continue;
         total -= sizes[oldest];
-        ++oldest;
+        --kept;
     }
 }
 
 void TJournalWriter::Moved(int index, const QString& from, const QString& to)
 {
-    if (!FFile)
+    // After a failure no line is tried: the batch stops before its next move.
+    if (!FFile || !FFile->Failure.isEmpty())
         return;
     // Nearly every move goes where the batch planned: its line names the item alone.
     const TPlannedMove& planned = FFile->Planned[static_cast<size_t>(index)];
@@ -669,9 +725,17 @@ void TJournalWriter::End()
     if (!FFile)
         return;
     FFile->WritePending();
-    // Without its end the batch is recovery's: it finds the parked item and gives it a name.
+    // Without its end the batch is recovery's: it finds a parked item and gives it a name, and an
+    // item whose move a failed write lost.
     if (FFile->Parked.isEmpty())
         FFile->Append("E\n");
-    FFile->File.Sync();
+    if (FFile->Failure.isEmpty())
+        FFile->Failure = FFile->File.Sync();
+    FFailure = FFile->Failure;
     FFile.reset();
+}
+
+const QString& TJournalWriter::Failure() const
+{
+    return FFile ? FFile->Failure : FFailure;
 }

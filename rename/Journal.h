@@ -117,9 +117,17 @@ using TJournalRefused = std::function<bool(const QString& reason)>;
 class TJournal
 {
 public:
-    // At most this many batches are kept, and at most this many bytes; the oldest go first.
+    // At most this many batches are kept, and at most this many bytes; the oldest go first, but
+    // never one still unfinished: recovery needs its record, or its batch still runs. A batch
+    // larger than the bytes kept stays alone.
     static constexpr int MaxBatches = 100;
     static constexpr qint64 MaxBytes = 64 * 1024 * 1024;
+    // The most one batch writes: a batch whose record would be larger is refused before its first
+    // move, and one whose moves' lines would pass it stops before its next move.
+    static constexpr qint64 MaxBatchBytes = 256 * 1024 * 1024;
+    // The most of a batch's file that is read: the batch's own lines, and the lines recovery adds
+    // for a batch cut short (a move at most for each item, no longer than the item's own line).
+    static constexpr qint64 MaxReadBytes = 2 * MaxBatchBytes;
 
     // The journal in folder; by default the program's state folder.
     explicit TJournal(QString folder = DefaultFolder());
@@ -179,8 +187,9 @@ public:
     // A move of item index (in the order given to Begin) is done. The lines go to the file in
     // pieces, at least every 50 ms; recovery finds an item whose line a kill lost by its identity.
     void Moved(int index, const QString& from, const QString& to);
-    // The batch ended: every move it made is recorded. While an item stands under a temporary name
-    // the end is not written: the batch stays unfinished, and recovery gives the item its name.
+    // The batch ended: every move it made is recorded, unless Failure() tells why not. While an
+    // item stands under a temporary name the end is not written: the batch stays unfinished, and
+    // recovery gives the item its name.
     void End();
     // The batch stops before every item was tried (a signal, a cancel): recorded before End.
     void Stopped();
@@ -188,12 +197,16 @@ public:
     // The batch's id; 0 when nothing is recorded.
     int BatchId() const { return FBatchId; }
     const QString& Refusal() const { return FRefusal; }
+    // Why the record stopped after Begin (a full disk, a batch past MaxBatchBytes); empty while it
+    // holds every move. The batch must not move another item then: its file stays unfinished, and
+    // recovery finds what moved by the items' identities.
+    const QString& Failure() const;
     // The identities read by Begin, one per item.
     const std::vector<std::optional<TItemIdentity>>& Identities() const { return FIdentities; }
 
 private:
     QString Write(const std::vector<TPlannedMove>& moves);
-    // Drops the oldest batches so that one more of about bytes fits.
+    // Drops the oldest finished batches so that one more of about bytes fits.
     void MakeRoom(qint64 bytes) const;
 
     const TJournal* FJournal;
@@ -206,5 +219,7 @@ private:
     std::unique_ptr<TFile> FFile;
     int FBatchId = 0;
     QString FRefusal;
+    // The failure of a file already ended.
+    QString FFailure;
     std::vector<std::optional<TItemIdentity>> FIdentities;
 };

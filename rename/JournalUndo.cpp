@@ -258,7 +258,9 @@ TBatchResult MoveCheckedSet(const std::vector<TSetMove>& moves,
     };
     calls.Refusal = refusal;
     calls.Moved = [&writer](int index, const QString& from, const QString& to) { writer.Moved(index, from, to); };
-    calls.Progress = progress;
+    // A move the journal cannot record is the last one: the next item is not begun.
+    calls.Progress
+        = [&](int done, int total) { return writer.Failure().isEmpty() && (!progress || progress(done, total)); };
     calls.Finished = [&](int index, const TMoveOutcome& outcome) {
         outcomes[static_cast<size_t>(index)] = TBatchOutcome {moves[static_cast<size_t>(index)].From, outcome.Target,
                                                               outcome.Moved, outcome.Reason, index};
@@ -270,6 +272,7 @@ TBatchResult MoveCheckedSet(const std::vector<TSetMove>& moves,
     // folders above it: those folders go back first. A redo's paths name where the items stand.
     const TFolderPaths paths = taken == TTakenTarget::Fails ? TFolderPaths::AfterFolders : TFolderPaths::Now;
     result.Cancelled = !RunMoveSet(moves, OrderMoves(fromKeys, toKeys, paths), calls);
+    result.JournalFailure = writer.Failure();
     for (std::optional<TBatchOutcome>& outcome : outcomes) {
         if (outcome)
             result.Items.push_back(std::move(*outcome));

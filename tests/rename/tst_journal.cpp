@@ -1,6 +1,7 @@
 // The rename journal: what a batch writes and how it is read back, damaged too; the bounds; a
 // journal that cannot be written; undo that moves only the item that was renamed; recovery
 // after a process killed in the middle of a batch, also between a move's link and unlink.
+#include "AppendFile.h"
 #include "BatchRename.h"
 #include "DropUndo.h"
 #include "Journal.h"
@@ -49,6 +50,11 @@ private Q_SLOTS:
     void recordedPathsStayInTheirFolder_data();
     void recordedPathsStayInTheirFolder();
 
+    void roomIsNeverMadeFromAnUnfinishedBatch();
+    void roomClaimedIsWhatTheBatchWrites();
+    void batchTooLargeToRecordIsRefused();
+    void batchFileIsSeenOnlyWhole();
+
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
     // Files named names, each holding its own name.
@@ -81,6 +87,7 @@ void TestJournal::cleanup()
 {
     SafeRename::SetFlagRefusedForTesting(false);
     SafeRename::SetBetweenLinkAndUnlinkForTesting(nullptr);
+    TAppendFile::SetBeforeNamedForTesting(nullptr);
     m_journal.reset();
     m_database.reset();
     m_dir.reset();
@@ -647,6 +654,155 @@ void TestJournal::recordedPathsStayInTheirFolder()
     QCOMPARE(found, after);
     for (const QString& name : after)
         QCOMPARE(ReadFile(name), name.toUtf8());
+}
+
+// A circle killed while one of its items is parked, then more batches than the journal keeps:
+// the unfinished batch stays, and recovery finds the parked item.
+void TestJournal::roomIsNeverMadeFromAnUnfinishedBatch()
+{
+    const QStringList items = MakeFiles({"f_1", "f_2", "f_3"});
+    // f_2 -> f_1, f_3 -> f_2, f_1 -> f_3: one item is parked until the others have moved.
+    const TBatchPlan plan = Plan({items[1], items[2], items[0]});
+    const pid_t child = fork();
+    if (child == 0) {
+        TJournalWriter writer(m_journal.get(), TJournalKind::Rename, 0, {}, plan.PatternName);
+        // The first step parks an item; the kill comes before the second.
+        RunJournaledBatch(plan, writer, [](int done, int) {
+            if (done == 1)
+                raise(SIGKILL);
+            return true;
+        });
+        _exit(0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    const QDir folder(m_dir->path());
+    QCOMPARE(folder.entryList({".tarvolin-*.tmp"}, QDir::Files | QDir::Hidden).size(), 1);
+
+    for (int batch = 0; batch <= TJournal::MaxBatches; ++batch) {
+        TJournalWriter writer(m_journal.get(), TJournalKind::Rename, 0, {}, {});
+        QVERIFY(writer.Begin({{Path("a"), Path("b")}}));
+        writer.End();
+    }
+    const std::vector<int> ids = m_journal->BatchIds();
+    QCOMPARE(ids.front(), 1);
+    // The finished ones went, oldest first, as many as made room for the next.
+    QCOMPARE(ids[1], 4);
+    QCOMPARE(static_cast<int>(ids.size()), TJournal::MaxBatches);
+
+    // The parked item's old name was still free: it goes back there, and nothing else had moved.
+    QVERIFY(RecoverUnfinishedBatches(*m_journal).empty());
+    QVERIFY(m_journal->Batch(1)->Ended);
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList {"f_1", "f_2", "f_3"}));
+    for (const char* name : {"f_1", "f_2", "f_3"})
+        QCOMPARE(ReadFile(QString::fromLatin1(name)), QByteArray(name));
+}
+
+// A batch claims the bytes it will write: its item lines and a short line a move. One of 36 MiB
+// leaves a small batch before it in the 64 MiB the journal keeps; one past it does not.
+void TestJournal::roomClaimedIsWhatTheBatchWrites()
+{
+    {
+        TJournalWriter small(m_journal.get(), TJournalKind::Rename, 0, {}, {});
+        QVERIFY(small.Begin({{Path("a"), Path("b")}}));
+        small.End();
+    }
+    // Paths of 2,000 characters, shared: the moves cost the test no memory of their own.
+    const QString old = Path(QString(2000, u'o'));
+    const QString renamed = Path(QString(2000, u'n'));
+    const auto bigBatch = [&](int items) {
+        TJournalWriter writer(m_journal.get(), TJournalKind::Rename, 0, {}, {});
+        QVERIFY(writer.Begin(std::vector<TPlannedMove>(size_t(items), TPlannedMove {old, renamed})));
+        for (int index = 0; index < items; ++index)
+            writer.Moved(index, old, renamed);
+        writer.End();
+        QVERIFY2(writer.Failure().isEmpty(), qPrintable(writer.Failure()));
+    };
+    constexpr int itemsIn36MiB = 36 * 1024 * 1024 / 4100;
+    bigBatch(itemsIn36MiB);
+    QCOMPARE(m_journal->BatchIds(), (std::vector<int> {1, 2}));
+    QVERIFY(QFileInfo(m_journal->BatchPath(2)).size() > 36 * 1000 * 1000);
+    QCOMPARE(static_cast<int>(m_journal->Batch(2)->Items.size()), itemsIn36MiB);
+    QCOMPARE(m_journal->Batch(2)->MovedCount(), itemsIn36MiB);
+    // 36 MiB more do not fit beside it: the oldest go until they do.
+    bigBatch(itemsIn36MiB);
+    QCOMPARE(m_journal->BatchIds(), (std::vector<int> {3}));
+}
+
+// A batch whose record would pass what a batch may write is refused before its first move:
+// the question names the reason, and nothing is written.
+void TestJournal::batchTooLargeToRecordIsRefused()
+{
+    // 70,000 items of two 2,000-character paths: 280 MB.
+    const std::vector<TPlannedMove> moves(70000, TPlannedMove {Path(QString(2000, u'o')), Path(QString(2000, u'n'))});
+    QStringList asked;
+    TJournalWriter writer(m_journal.get(), TJournalKind::Rename, 0, {}, {}, [&](const QString& reason) {
+        asked << reason;
+        return false;
+    });
+    QVERIFY(!writer.Begin(moves));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].startsWith(u"the batch's record would take ")
+                 && asked[0].endsWith(u" MiB, more than the 256 MiB a batch may write; "
+                                      u"rename the items in smaller batches"),
+             qPrintable(asked[0]));
+    QCOMPARE(writer.BatchId(), 0);
+    QVERIFY(m_journal->BatchIds().empty());
+}
+
+// A batch's file takes its name only once it is held and its items are on the disk: a recovery
+// that runs while another process writes them sees nothing, and one that runs after finds the
+// batch whole and still running. Two writers that chose the same id each get one.
+void TestJournal::batchFileIsSeenOnlyWhole()
+{
+    std::vector<int> idsSeen {-1};
+    size_t recoveredSeen = 99;
+    QString damageSeen = QStringLiteral("not looked");
+    std::unique_ptr<TJournalWriter> other;
+    bool looked = false;
+    TAppendFile::SetBeforeNamedForTesting([&] {
+        if (std::exchange(looked, true))
+            return;
+        idsSeen = m_journal->BatchIds();
+        const std::vector<TJournalBatch> batches = m_journal->BatchesNotClosed();
+        damageSeen = TJournal::DamageReport(batches);
+        m_journal->CutDamage(batches);
+        recoveredSeen = RecoverUnfinishedBatches(*m_journal).size();
+        // Another process takes the id this one chose, meanwhile.
+        other = std::make_unique<TJournalWriter>(m_journal.get(), TJournalKind::Rename, 0, QStringLiteral("other"),
+                                                 QString());
+        QVERIFY(other->Begin({{Path("x"), Path("y")}}));
+    });
+    TJournalWriter writer(m_journal.get(), TJournalKind::Rename, 0, QStringLiteral("first"), QString());
+    const bool begun = writer.Begin({{Path("a"), Path("b")}, {Path("c"), Path("d")}});
+    TAppendFile::SetBeforeNamedForTesting(nullptr);
+    QVERIFY(begun);
+    QCOMPARE(idsSeen, std::vector<int>());
+    QCOMPARE(damageSeen, QString());
+    QCOMPARE(recoveredSeen, size_t(0));
+
+    QCOMPARE(other->BatchId(), 1);
+    QCOMPARE(writer.BatchId(), 2);
+    QCOMPARE(m_journal->BatchIds(), (std::vector<int> {1, 2}));
+    QVERIFY(QDir(m_journal->Folder()).entryList(QDir::Files | QDir::Hidden).size() == 2);
+    // Each file's own batch line names it, and holds every item, ready for the moves.
+    QFile file(m_journal->BatchPath(2));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const TJournalBatch batch = ReadJournalBatch(file.readAll());
+    QCOMPARE(batch.Id, 2);
+    QCOMPARE(batch.Project, QStringLiteral("first"));
+    QCOMPARE(batch.Items.size(), size_t(2));
+    QVERIFY(batch.Ready);
+    QVERIFY(batch.Damage.isEmpty());
+    // Both still run: recovery leaves them alone, and neither file can be taken.
+    QVERIFY(RecoverUnfinishedBatches(*m_journal).empty());
+    for (const int id : {1, 2}) {
+        TAppendFile taken;
+        bool busy = false;
+        QVERIFY(!taken.OpenToAppend(m_journal->BatchPath(id), busy).isEmpty());
+        QVERIFY(busy);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestJournal)
