@@ -9,7 +9,6 @@
 #include "ItemOrder.h"
 #include "ItemPaths.h"
 #include "Journal.h"
-#include "KeptUntilExit.h"
 #include "NameSteps.h"
 #include "PathList.h"
 #include "SafeRename.h"
@@ -95,10 +94,10 @@ int RunRename(const QStringList& arguments)
         return 2;
 
     bool allRenamed = true;
-    const std::optional<QStringList>& given = Cli::KeptUntilExit(Cli::GivenPaths(options, allRenamed));
+    const std::optional<QStringList> given = Cli::GivenPaths(options, allRenamed);
     if (!given)
         return 2;
-    QStringList& sources = Cli::KeptUntilExit(QStringList());
+    QStringList sources;
     sources.reserve(given->size());
     for (const QString& path : *given) {
         if (const QString refusal = Cli::RenameRefusal(path); !refusal.isEmpty()) {
@@ -155,8 +154,7 @@ int RunRename(const QStringList& arguments)
         return false;
     };
     try {
-        const TBatchPlan& plan
-            = Cli::KeptUntilExit(PlanBatch(rId, InItemOrder(sources, options.Order), options.At.value_or(QDateTime())));
+        const TBatchPlan plan = PlanBatch(rId, InItemOrder(sources, options.Order), options.At.value_or(QDateTime()));
         // Without the journal the lines are undo's only record: undo must be able to read them.
         if (lineByLine && MostLineBytes(plan) > Cli::MaxLogBytes) {
             Cli::PrintError(QStringLiteral("nothing renamed: the lines of this batch could take more than the %1 MiB "
