@@ -3,7 +3,21 @@
 #include <cstdlib> // defines __GLIBC__ where it is the C library
 #include <cstring>
 
-#if defined(__GLIBC__)
+// Under AddressSanitizer malloc is the sanitizer's own: glibc's options and its heap's end mean
+// nothing there, and the filler, never freed, would be reported as a leak of every run.
+// (g++ says so by __SANITIZE_ADDRESS__, clang by __has_feature.)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVOLIN_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(TARVOLIN_UNDER_ASAN)
+#define TARVOLIN_BATCH_HEAP 1
+#else
+#define TARVOLIN_BATCH_HEAP 0
+#endif
+
+#if TARVOLIN_BATCH_HEAP
 #include <algorithm>
 #include <cstdint>
 #include <malloc.h>
@@ -13,7 +27,7 @@
 
 namespace BatchHeap {
 
-#if defined(__GLIBC__)
+#if TARVOLIN_BATCH_HEAP
 
 void Prepare(long long items)
 {
