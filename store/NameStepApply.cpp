@@ -191,6 +191,29 @@ QString ReplacePlain(const TNameStep& step, const QString& name, const TLengthBo
     return result += QStringView(name).mid(copied);
 }
 
+// Runs a conversion on the stretches between lone surrogates (bytes that are not UTF-8), which
+// stay as they are: Qt's upper case, for one, turns a lone surrogate into U+FFFD.
+template<typename TConvert> QString AroundLoneSurrogates(const QString& name, TConvert convert)
+{
+    QString result;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar unit = name[i];
+        if (!unit.isSurrogate())
+            continue;
+        if (unit.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        result += convert(name.mid(start, i - start));
+        result += unit;
+        start = i + 1;
+    }
+    if (start == 0)
+        return convert(name);
+    return result += convert(name.mid(start));
+}
+
 QString ConvertCharacters(TNameStep::TCharacters characters, const QString& name)
 {
     switch (characters) {
@@ -285,10 +308,12 @@ QString TCompiledSteps::Apply(QString name) const
             name = step.Regex ? ReplaceRegex(step, m_expressions[i], name, bound) : ReplacePlain(step, name, bound);
             break;
         case TNameStep::TKind::Characters:
-            name = ConvertCharacters(step.Characters, name);
+            name = AroundLoneSurrogates(
+                name, [&step](const QString& text) { return ConvertCharacters(step.Characters, text); });
             break;
         case TNameStep::TKind::Normalize:
-            name = name.normalized(QString::NormalizationForm_C);
+            name = AroundLoneSurrogates(
+                name, [](const QString& text) { return text.normalized(QString::NormalizationForm_C); });
             break;
         case TNameStep::TKind::Cut:
             name = Cut(step, name);
