@@ -40,10 +40,25 @@ constexpr int ListingFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // Opens the folder; a path longer than the system takes in one call is opened piece by piece,
 // each piece relative to the folder before it.
-int OpenFolder(const QByteArray& folder, int flags)
+int OpenFolder(const QByteArray& path, int flags)
 {
-    if (folder.size() < PATH_MAX)
-        return open(folder.constData(), flags);
+    if (path.size() < PATH_MAX)
+        return open(path.constData(), flags);
+    // A cut on the first of two slashes would leave the next piece starting with one, a path
+    // from the root that ignores the folder before it: repeated slashes are one first, as the
+    // system reads them.
+    QByteArray folder = path;
+    if (folder.contains("//")) {
+        char* const bytes = folder.data();
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < folder.size(); ++i) {
+            if (bytes[i] != '/' || kept == 0 || bytes[kept - 1] != '/')
+                bytes[kept++] = bytes[i];
+        }
+        folder.truncate(kept);
+        if (folder.size() < PATH_MAX)
+            return open(folder.constData(), flags);
+    }
     int at = AT_FDCWD;
     qsizetype start = 0;
     while (true) {

@@ -136,14 +136,18 @@ QString ReadLine(const QStringList& fields, TJournalBatch& batch, bool& headed)
     if (!headed) {
         if (tag != u"B" || fields.size() != 7)
             return QStringLiteral("the batch line is missing");
+        // Nothing of a damaged batch line is taken.
         bool idRead = false;
         bool reversesRead = false;
-        batch.Id = fields[1].toInt(&idRead);
-        batch.Time = QDateTime::fromString(fields[2], Qt::ISODateWithMs);
+        const int id = fields[1].toInt(&idRead);
+        QDateTime time = QDateTime::fromString(fields[2], Qt::ISODateWithMs);
         const std::optional<TJournalKind> kind = KindFromName(fields[3]);
-        batch.Reverses = fields[4].toInt(&reversesRead);
-        if (!idRead || !batch.Time.isValid() || !kind || !reversesRead)
+        const int reverses = fields[4].toInt(&reversesRead);
+        if (!idRead || !time.isValid() || !kind || !reversesRead)
             return QStringLiteral("the batch line is damaged");
+        batch.Id = id;
+        batch.Time = std::move(time);
+        batch.Reverses = reverses;
         batch.Kind = *kind;
         batch.Project = fields[5];
         batch.Pattern = fields[6];
