@@ -21,9 +21,15 @@ QString GetRenameConfirmText(const QString& SourceFileName, const QString& Folde
         + lineBreak + QStringLiteral("ドロップ") + kind + QStringLiteral("： ") + PathPieces::Name(SourceFileName)
         + lineBreak + QStringLiteral("パターン組合結果： ") + Sample;
     // The item itself counts: renaming it to its own name gives it a number.
-    if (SafeRename::IsExistingItem(PathPieces::ParentPath(SourceFileName) + Sample))
+    if (SafeRename::IsExistingItem(PathPieces::ParentPath(SourceFileName) + Sample)) {
+        // The name it will really get, as the move finds it free now.
+        const QString given = PathPieces::Name(
+            GetFreeRenameTarget(Folder, PathPieces::NameWithoutExtension(Sample), PathPieces::Extension(Sample)));
+        if (given != Sample)
+            text += lineBreak + QStringLiteral("変更後の") + kind + QStringLiteral("： ") + given;
         text += lineBreak + lineBreak
             + QStringLiteral("※ すでに同じ名前がある場合、変更後の名前に括弧付きの数値を付加します。");
+    }
     return SystemPath::ForDisplay(text);
 }
 

@@ -313,11 +313,11 @@ void TestMainWindow::actionsFollowSelections()
 void TestMainWindow::titleFollowsOpenAndSaveAs()
 {
     MakeStoreAndWindow();
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("Tarvolin"));
     const QString saved = m_dir->filePath(QStringLiteral("mine.tvx"));
     FileDialogs::SetNextFileName(saved);
     m_form->FileSaveAs1->trigger();
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("mine.tvx - Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("mine.tvx - Tarvolin"));
     QVERIFY(QFile::exists(saved));
     QCOMPARE(m_db->Modified, false);
 
@@ -332,7 +332,7 @@ void TestMainWindow::titleFollowsOpenAndSaveAs()
     const QString other = SaveFixture(QStringLiteral("Other.TVX"));
     FileDialogs::SetNextFileName(other);
     m_form->FileOpen1->trigger();
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Other.TVX - Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("Other.TVX - Tarvolin"));
     QCOMPARE(m_form->SaveDialog.FileName, other);
     QCOMPARE(m_db->Renames->rowCount(), 1);
 }
@@ -360,7 +360,7 @@ void TestMainWindow::failedOpenKeepsTitleAndFile()
     QCOMPARE(m_information, QStringList {QStringLiteral("ファイルを正しく扱えませんでした。")});
     QVERIFY(busyWhileLoading);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("good.tvx - Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("good.tvx - Tarvolin"));
     QCOMPARE(m_form->SaveDialog.FileName, good);
 
     // Unsaved work survives a failed open: the lists still show it, it is still unsaved, and
@@ -396,7 +396,7 @@ void TestMainWindow::openWithUnsavedChangesOffersSaveAs()
     FileDialogs::SetNextFileName({});
     m_form->FileOpen1->trigger();
     QCOMPARE(FileDialogs::ExecutedCount(), dialogs + 2);
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("Tarvolin"));
     QCOMPARE(MessageBoxSeam::Shown().size(), 1);
     QCOMPARE(MessageBoxSeam::Shown().at(0).Text, QStringLiteral("データが更新されています。保存しますか？"));
     QCOMPARE(MessageBoxSeam::Shown().at(0).Buttons, TMsgDlgBtn::Yes | TMsgDlgBtn::No);
@@ -406,7 +406,7 @@ void TestMainWindow::openWithUnsavedChangesOffersSaveAs()
     MessageBoxSeam::PushAnswer(TModalResult::No);
     FileDialogs::SetNextFileName(other);
     m_form->FileOpen1->trigger();
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("other.tvx - Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("other.tvx - Tarvolin"));
     QCOMPARE(m_db->Modified, false);
 }
 
@@ -460,7 +460,7 @@ void TestMainWindow::commandLine()
     SaveFixture(QStringLiteral("Project.TVX"));
     QFile::copy(m_dir->filePath(QStringLiteral("Project.TVX")), m_dir->filePath(QStringLiteral("notes.txt")));
     MakeStoreAndWindow({m_dir->filePath(argument)});
-    QCOMPARE(m_form->windowTitle(), opens ? argument + QStringLiteral(" - Tarvolin") : QStringLiteral("Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), opens ? argument + QStringLiteral(" - Tarvolin") : QStringLiteral("Tarvolin"));
     QCOMPARE(m_db->Renames->rowCount(), opens ? 1 : 2);
     QVERIFY(m_information.isEmpty());
 }
@@ -624,7 +624,7 @@ void TestMainWindow::projectFileDroppedAnywhereOpens()
     } else {
         QVERIFY(MessageBoxSeam::Shown().isEmpty());
     }
-    QCOMPARE(m_form->windowTitle(), opens ? QStringLiteral("Dropped.TvX - Tarvolin") : QStringLiteral("Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), opens ? QStringLiteral("Dropped.TvX - Tarvolin") : QStringLiteral("Tarvolin"));
     QCOMPARE(m_db->Renames->FieldValue(0, QStringLiteral("Name")).toString(),
              opens ? QStringLiteral("from file") : QStringLiteral("first"));
     QCOMPARE(m_db->Modified, !opens);
@@ -871,7 +871,7 @@ void TestMainWindow::severalItemsWithTakenNamesAndFailures()
     MessageBoxSeam::PushAnswer(TModalResult::OK);
     DragFiles({items[1], project, items[0]}, PatternCenter(1), true);
 
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("Tarvolin"));
     const TShownBatchConfirm& shown = BatchConfirmSeam::Shown().at(0);
     QCOMPARE(shown.Rows.size(), 3);
     QCOMPARE(shown.Rows[0].mid(0, 3), (QStringList {"", "a.tvx", "B07.tvx"}));
@@ -991,7 +991,7 @@ void TestMainWindow::undoAndRedoOfDrops()
     QStringList menus;
     for (const QAction* menu : m_form->menuBar()->actions())
         menus << menu->text();
-    QCOMPARE(menus, (QStringList {"ファイル(&F)", "編集(&E)", "パターン(&P)", "変数(&V)"}));
+    QCOMPARE(menus, (QStringList {"ファイル(&F)", "編集(&E)", "パターン(&P)", "変数(&V)", "ヘルプ(&H)"}));
     // Undo and redo come first; pasting the items to rename follows; the history is last.
     const QList<QAction*> editActions = m_form->menuBar()->actions().at(1)->menu()->actions();
     QCOMPARE(editActions.mid(0, 2), (QList<QAction*> {m_form->ActionUndo, m_form->ActionRedo}));
@@ -1329,7 +1329,7 @@ void TestMainWindow::dropEffect()
 
     QCOMPARE(DropUrls({QUrl::fromLocalFile(path)}, PatternCenter(1), offered), effect);
     if (project) {
-        QCOMPARE(m_form->windowTitle(), file + QStringLiteral(" - Tarvolin"));
+        QCOMPARE(m_form->windowHandle()->title(), file + QStringLiteral(" - Tarvolin"));
     } else {
         QCOMPARE(QFile::exists(m_dir->filePath(QStringLiteral("B07.jpeg"))), done);
         QCOMPARE(QFile::exists(path), !done);
@@ -1539,7 +1539,7 @@ void TestMainWindow::reopenSelectsFirstRow()
     } else if (way == QStringLiteral("drop")) {
         DropUrls({QUrl::fromLocalFile(project)}, PatternCenter(1), Qt::CopyAction);
     }
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Project.tvx - Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("Project.tvx - Tarvolin"));
     QCOMPARE(m_form->ControlListPatterns->SelectedIndex(), 0);
     QCOMPARE(m_form->ControlListVariable->SelectedIndex(), 0);
     QCOMPARE(m_form->SelectedRenameId, m_db->Renames->FieldValue(0, QStringLiteral("rId")).toInt());
