@@ -23,14 +23,10 @@ public:
         Q_UNUSED(disambiguation);
         Q_UNUSED(n);
         static const QHash<QByteArray, QString> fileTypes {
-            {"Folder", QStringLiteral("フォルダー")},
-            {"File Folder", QStringLiteral("ファイル フォルダー")},
-            {"Drive", QStringLiteral("ドライブ")},
-            {"Shortcut", QStringLiteral("ショートカット")},
-            {"Alias", QStringLiteral("エイリアス")},
-            {"Unknown", QStringLiteral("不明")},
-            {"File", QStringLiteral("ファイル")},
-            {"%1 File", QStringLiteral("%1 ファイル")},
+            {"Folder", QStringLiteral("フォルダー")}, {"File Folder", QStringLiteral("ファイル フォルダー")},
+            {"Drive", QStringLiteral("ドライブ")},    {"Shortcut", QStringLiteral("ショートカット")},
+            {"Alias", QStringLiteral("エイリアス")},  {"Unknown", QStringLiteral("不明")},
+            {"File", QStringLiteral("ファイル")},     {"%1 File", QStringLiteral("%1 ファイル")},
         };
         if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileIconProvider") != 0)
             return {};

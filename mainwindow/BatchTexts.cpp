@@ -126,9 +126,9 @@ QString GetRenamedNote(const TBatchResult& result)
     if (count == 0)
         return QStringLiteral("名前を変更できませんでした。");
     if (result.Items.size() == 1)
-        return SystemPath::ForDisplay(QStringLiteral("「%1」の名前を「%2」に変更しました。")
-                                          .arg(PathPieces::Name(result.Items.front().Source),
-                                               PathPieces::Name(result.Items.front().Target)));
+        return SystemPath::ForDisplay(
+            QStringLiteral("「%1」の名前を「%2」に変更しました。")
+                .arg(PathPieces::Name(result.Items.front().Source), PathPieces::Name(result.Items.front().Target)));
     return QStringLiteral("%1 件の名前を変更しました。").arg(count);
 }
 

@@ -37,8 +37,9 @@ void GiveUsefulSize(QFileDialog& dialog, QWidget* parent)
 // Where the desktop gives a native dialog it is used; Qt's own is used elsewhere.
 QString ShowDialog(QWidget* parent, const TFileDialogState& state, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(parent, mode == QFileDialog::AcceptOpen ? QStringLiteral("プロジェクトを開く")
-                                                               : QStringLiteral("名前を付けて保存"));
+    QFileDialog dialog(parent,
+                       mode == QFileDialog::AcceptOpen ? QStringLiteral("プロジェクトを開く")
+                                                       : QStringLiteral("名前を付けて保存"));
     GiveUsefulSize(dialog, parent);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

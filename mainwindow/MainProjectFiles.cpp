@@ -205,10 +205,10 @@ void TFormMain::UpdateExamples()
     }
     MenuItemExamples->setEnabled(!names.isEmpty());
     // A greyed entry says why it is greyed.
-    MenuItemExamples->menuAction()->setStatusTip(
-        names.isEmpty() ? QStringLiteral("サンプルのプロジェクトが見つかりません（%1）。")
-                              .arg(QDir::toNativeSeparators(FExamplesFolder))
-                        : QStringLiteral("用意されたサンプルのプロジェクトを開きます。"));
+    MenuItemExamples->menuAction()->setStatusTip(names.isEmpty()
+                                                     ? QStringLiteral("サンプルのプロジェクトが見つかりません（%1）。")
+                                                           .arg(QDir::toNativeSeparators(FExamplesFolder))
+                                                     : QStringLiteral("用意されたサンプルのプロジェクトを開きます。"));
 }
 
 void TFormMain::OpenExample(const QString& path)

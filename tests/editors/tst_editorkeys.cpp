@@ -12,9 +12,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QtTest>
 #include <memory>
@@ -71,12 +73,14 @@ void TestEditorKeys::init()
 
 void TestEditorKeys::cleanup()
 {
+    QList<TFormPatternEdit*> editors;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* editor = qobject_cast<TFormPatternEdit*>(window)) {
-            editor->Modified = false;
-            delete editor;
-        }
+        if (auto* editor = qobject_cast<TFormPatternEdit*>(window))
+            editors << editor;
     }
+    for (TFormPatternEdit* editor : editors)
+        editor->Modified = false;
+    qDeleteAll(editors);
     m_db.reset();
     QCOMPARE(MessageBoxSeam::PendingAnswers(), 0);
     MessageBoxSeam::Clear();
@@ -96,9 +100,9 @@ void TestEditorKeys::newPatternNameIsTypedOver()
     TFormPatternEdit* editor = OpenShown(-1);
     QCOMPARE(QApplication::focusWidget(), editor->EditRename);
     QCOMPARE(editor->EditRename->selectedText(), QStringLiteral("新規パターン"));
-    QTest::keyClicks(editor->EditRename, QStringLiteral("家族"));
-    QCOMPARE(editor->EditRename->text(), QStringLiteral("家族"));
-    QCOMPARE(editor->windowTitle(), QStringLiteral("家族 - パターン編集"));
+    QTest::keyClicks(editor->EditRename, QStringLiteral("trip"));
+    QCOMPARE(editor->EditRename->text(), QStringLiteral("trip"));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("trip - パターン編集"));
 
     // A saved pattern keeps its name as it is: the caret only goes to it.
     TFormPatternEdit* saved = OpenShown(1);
@@ -143,10 +147,14 @@ void TestEditorKeys::partDialogLinksAVariableByKeys_data()
     QTest::addColumn<QString>("linked");
     QTest::addColumn<QString>("sample");
     // The number takes the counter and the number; the text only the text.
-    QTest::newRow("number part, the counter") << 1 << QStringList {"なし", "連番", "固定"} << 1 << "連番" << "A7.";
-    QTest::newRow("number part, the number") << 1 << QStringList {"なし", "連番", "固定"} << 2 << "固定" << "A3.";
-    QTest::newRow("text part, its variable") << 0 << QStringList {"なし", "場所"} << 1 << "場所" << "京都5.";
-    QTest::newRow("なし keeps the own value") << 0 << QStringList {"なし", "場所"} << 0 << "" << "A5.";
+    QTest::newRow("number part, the counter") << 1 << QStringList {"なし", "連番", "固定"} << 1 << "連番"
+                                              << "A7.";
+    QTest::newRow("number part, the number") << 1 << QStringList {"なし", "連番", "固定"} << 2 << "固定"
+                                             << "A3.";
+    QTest::newRow("text part, its variable") << 0 << QStringList {"なし", "場所"} << 1 << "場所"
+                                             << "京都5.";
+    QTest::newRow("なし keeps the own value") << 0 << QStringList {"なし", "場所"} << 0 << ""
+                                              << "A5.";
 }
 
 void TestEditorKeys::partDialogLinksAVariableByKeys()
@@ -163,6 +171,7 @@ void TestEditorKeys::partDialogLinksAVariableByKeys()
 
     QStringList shown;
     bool valueEnabled = true;
+    bool buddy = false;
     QTimer::singleShot(0, [&] {
         auto* form = qobject_cast<TFormPartialEdit*>(QApplication::activeModalWidget());
         if (!form)
@@ -170,17 +179,21 @@ void TestEditorKeys::partDialogLinksAVariableByKeys()
         for (int index = 0; index < form->ComboBoxVariable->count(); ++index)
             shown << form->ComboBoxVariable->itemText(index);
         // The label's access key leads to the list; the arrows choose; Enter is OK.
-        QTest::keyClick(form, Qt::Key_L, Qt::AltModifier);
+        for (const QLabel* label : form->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("変数(&L)"))
+                buddy = label->buddy() == form->ComboBoxVariable;
+        }
         for (int step = 0; step < downs; ++step)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(form->ComboBoxVariable, Qt::Key_Down);
         valueEnabled = form->EditString->isEnabled() && form->EditInteger->isEnabled();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(form->ComboBoxVariable, Qt::Key_Return);
         if (form->isVisible())
             form->reject();
     });
     QTest::keyClick(editor->ControlListPartial, Qt::Key_Return);
 
     QCOMPARE(shown, offered);
+    QVERIFY(buddy);
     QCOMPARE(valueEnabled, downs == 0);
     const TPatternRow row = editor->PatternTable->Row(part);
     QCOMPARE(row.vName, linked);

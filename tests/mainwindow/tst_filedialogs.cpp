@@ -7,17 +7,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QTreeView>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 
 class TestFileDialogs : public QObject
@@ -110,8 +110,12 @@ void TestFileDialogs::dialogsSpeakJapaneseAtAUsefulSize()
     const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
     const QStringList allowed {QStringLiteral("Tarvolin"), QStringLiteral("tvx")};
     const std::function<QString()> dialogs[] = {
-        [&window, this] { return FileDialogs::ExecuteOpen(&window, {{}, m_home}); },
-        [&window, this] { return FileDialogs::ExecuteSave(&window, {{}, m_home}); },
+        [&window, this] {
+            return FileDialogs::ExecuteOpen(&window, {{}, m_home});
+        },
+        [&window, this] {
+            return FileDialogs::ExecuteSave(&window, {{}, m_home});
+        },
         [&window] { return FileDialogs::ExecutePickFiles(&window).value(0); },
         [&window] { return FileDialogs::ExecutePickFolder(&window).value(0); },
     };
@@ -149,6 +153,9 @@ void TestFileDialogs::dialogsSpeakJapaneseAtAUsefulSize()
         QVERIFY(!texts.isEmpty());
         QStringList words;
         for (const QString& text : texts) {
+            // A folder's path is the user's, in whatever language.
+            if (QDir::isAbsolutePath(text))
+                continue;
             for (const QRegularExpressionMatch& match : english.globalMatch(text)) {
                 if (!allowed.contains(match.captured()))
                     words << QStringLiteral("%1 (in \"%2\")").arg(match.captured(), text);

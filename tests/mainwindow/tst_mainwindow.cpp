@@ -460,7 +460,8 @@ void TestMainWindow::commandLine()
     SaveFixture(QStringLiteral("Project.TVX"));
     QFile::copy(m_dir->filePath(QStringLiteral("Project.TVX")), m_dir->filePath(QStringLiteral("notes.txt")));
     MakeStoreAndWindow({m_dir->filePath(argument)});
-    QCOMPARE(m_form->windowHandle()->title(), opens ? argument + QStringLiteral(" - Tarvolin") : QStringLiteral("Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(),
+             opens ? argument + QStringLiteral(" - Tarvolin") : QStringLiteral("Tarvolin"));
     QCOMPARE(m_db->Renames->rowCount(), opens ? 1 : 2);
     QVERIFY(m_information.isEmpty());
 }
@@ -624,7 +625,8 @@ void TestMainWindow::projectFileDroppedAnywhereOpens()
     } else {
         QVERIFY(MessageBoxSeam::Shown().isEmpty());
     }
-    QCOMPARE(m_form->windowHandle()->title(), opens ? QStringLiteral("Dropped.TvX - Tarvolin") : QStringLiteral("Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(),
+             opens ? QStringLiteral("Dropped.TvX - Tarvolin") : QStringLiteral("Tarvolin"));
     QCOMPARE(m_db->Renames->FieldValue(0, QStringLiteral("Name")).toString(),
              opens ? QStringLiteral("from file") : QStringLiteral("first"));
     QCOMPARE(m_db->Modified, !opens);
