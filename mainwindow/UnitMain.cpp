@@ -419,7 +419,8 @@ QList<QPair<QString, QString>> TFormMain::ShortcutRows() const
     const auto caption = [](const QAction* action) {
         QString text = action->text();
         text.remove(QRegularExpression(QStringLiteral("\\(&.\\)|\\.\\.\\.$")));
-        return text.remove(u'&');
+        // Undo and redo name the step they would take back: the list names the command.
+        return text.remove(u'&').section(QStringLiteral(": "), 0, 0);
     };
     QList<QPair<QString, QString>> rows;
     for (const QAction* action : {FileOpen1, ActionFileSave, RenameAdd, RenameHeld, EditPaste, HeldClear, ActionUndo,
