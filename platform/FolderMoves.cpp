@@ -7,6 +7,7 @@
 #include <QHash>
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
@@ -267,9 +268,38 @@ TFolderNames* NamesOf(const QByteArray& folderPath)
     return names.Usable ? &names : nullptr;
 }
 
+// The folder whose names the tests look up as a file system that folds case; empty for none.
+QByteArray caseFoldingFolderForTesting;
+
+// The path with its name replaced by that of the entry of its folder that differs from it only in
+// case, in the folder the tests made fold case.
+QByteArray AsCaseFoldedForTesting(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0 || path.first(slash) != caseFoldingFolderForTesting)
+        return path;
+    const QString sought = SystemPath::FromNative(path.mid(slash + 1)).toCaseFolded();
+    QByteArray found = path;
+    if (DIR* entries = opendir(caseFoldingFolderForTesting.constData())) {
+        while (const dirent* entry = readdir(entries)) {
+            if (SystemPath::FromNative(QByteArray(entry->d_name)).toCaseFolded() == sought) {
+                found = path.first(slash + 1) + entry->d_name;
+                break;
+            }
+        }
+        closedir(entries);
+    }
+    return found;
+}
+
 } // namespace
 
 namespace FolderMoves {
+
+void SetCaseFoldingFolderForTesting(const QByteArray& folder)
+{
+    caseFoldingFolderForTesting = folder;
+}
 
 TKeepFoldersOpen::TKeepFoldersOpen()
 {
@@ -322,7 +352,7 @@ int FolderNamesReadForTesting()
 }
 
 TPlace::TPlace(const QByteArray& nativePath)
-    : FPath(nativePath)
+    : FPath(caseFoldingFolderForTesting.isEmpty() ? nativePath : AsCaseFoldedForTesting(nativePath))
 {
     // Sought from the end by hand: the name is short, and a batch makes thousands of places.
     qsizetype slash = FPath.size() - 1;

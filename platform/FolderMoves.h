@@ -95,5 +95,10 @@ std::optional<std::pair<quint64, quint64>> ListedIdentity(const TPlace& place);
 // Tells the open folders and the read names that oldPath moved to newPath.
 void Moved(const TPlace& from, const TPlace& to, const QByteArray& oldNativePath);
 
+// Makes every place in folder (a native path, as places take it) name the entry its name
+// finds on a file system that folds case: "IMG.jpg" the one that stands as "IMG.JPG". Tests of
+// such a file system use it where none can be mounted; empty ends it.
+void SetCaseFoldingFolderForTesting(const QByteArray& folder);
+
 } // namespace FolderMoves
 #endif

@@ -28,6 +28,28 @@ std::optional<TItemIdentity> Read(const QString&, const QByteArray& native)
     return TItemIdentity {static_cast<quint64>(status.st_dev), static_cast<quint64>(status.st_ino)};
 }
 
+bool IsOtherSpelling(const QString& path, const QString& other)
+{
+    return IsOtherSpelling(path, SystemPath::ToNative(path), other, SystemPath::ToNative(other));
+}
+
+bool IsOtherSpelling(const QString&, const QByteArray& native, const QString&, const QByteArray& otherNative)
+{
+    const qsizetype slash = native.lastIndexOf('/');
+    if (native == otherNative || slash != otherNative.lastIndexOf('/')
+        || QByteArrayView(native).first(slash + 1) != QByteArrayView(otherNative).first(slash + 1))
+        return false;
+    const FolderMoves::TPlace place(native);
+    const FolderMoves::TPlace otherPlace(otherNative);
+    struct stat status;
+    struct stat otherStatus;
+    if (FolderMoves::Status(place, status, false) != 0 || FolderMoves::Status(otherPlace, otherStatus, false) != 0)
+        return false;
+    // A folder has no second name; a file of one name has no other entry either.
+    return status.st_dev == otherStatus.st_dev && status.st_ino == otherStatus.st_ino
+        && (S_ISDIR(status.st_mode) || status.st_nlink == 1);
+}
+
 QString FindInFolder(const QString& folder, const TItemIdentity& identity)
 {
     const QByteArray native = SystemPath::ToNative(folder);

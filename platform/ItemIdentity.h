@@ -26,6 +26,15 @@ std::optional<TItemIdentity> Read(const QString& path);
 // Windows takes the text.
 std::optional<TItemIdentity> Read(const QString& path, const QByteArray& native);
 
+// Whether other, a name in path's own folder, reaches the very entry path names, spelt
+// otherwise: a file system that folds case (vfat and exFAT, NTFS) finds "IMG.JPG" as "IMG.jpg"
+// too. False for the same spelling, when either names nothing, and for two names of one file
+// (hard links are entries of their own: a file with several names is taken for that).
+bool IsOtherSpelling(const QString& path, const QString& other);
+// The same with the bytes the system names both paths by made already; Windows takes the texts.
+bool IsOtherSpelling(const QString& path, const QByteArray& native, const QString& other,
+                     const QByteArray& otherNative);
+
 // The path of an item of folder (not below it) with that identity; empty when none has it.
 // For an item whose name was not recorded: the folder is read once.
 QString FindInFolder(const QString& folder, const TItemIdentity& identity);

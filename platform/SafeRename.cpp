@@ -1,8 +1,10 @@
 #include "SafeRename.h"
 
 #include "FolderMoves.h"
+#include "ItemIdentity.h"
 #include "SystemError.h"
 #include "SystemPath.h"
+#include "TemporaryName.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -82,6 +84,32 @@ SafeRename::TMoveResult Move(const FolderMoves::TPlace& from, const FolderMoves:
     return S_ISDIR(status.st_mode) ? MoveFolderByReservation(from, to) : MoveFileByLink(from, to);
 }
 
+// A file system that folds case finds the item itself at a name only the case changes on, and
+// its no-replace move refuses it (vfat says EEXIST; a plain rename there does nothing at all):
+// through a temporary name of its own the item takes the new spelling. The temporary name is
+// the one a batch parks an item under, which recovery knows. When the new spelling is taken on
+// the way, the item goes back to its old one.
+SafeRename::TMoveResult MoveToOtherSpelling(const FolderMoves::TPlace& from, const QByteArray& oldNative,
+                                            const QByteArray& newNative)
+{
+    // The temporary name is ASCII: its bytes go beside the old name's as they are.
+    const QByteArray parkedNative = oldNative.first(oldNative.lastIndexOf('/') + 1) + TemporaryName().toLatin1();
+    const FolderMoves::TPlace parked(parkedNative);
+    if (SafeRename::TMoveResult parking = Move(from, parked); !parking.Succeeded)
+        return parking;
+    FolderMoves::Moved(from, parked, oldNative);
+    // Placed once the old spelling is gone, as the system looks the name up then.
+    const FolderMoves::TPlace to(newNative);
+    const SafeRename::TMoveResult moved = Move(parked, to);
+    if (moved.Succeeded) {
+        FolderMoves::Moved(parked, to, parkedNative);
+        return moved;
+    }
+    if (Move(parked, from).Succeeded)
+        FolderMoves::Moved(parked, from, parkedNative);
+    return moved;
+}
+
 // The status of what stands at path, links followed; false when nothing does.
 bool StatusOf(const QString& path, struct stat& status)
 {
@@ -98,7 +126,7 @@ TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
     return MoveWithoutReplacing(oldPath, SystemPath::ToNative(oldPath), newPath, SystemPath::ToNative(newPath));
 }
 
-TMoveResult MoveWithoutReplacing(const QString&, const QByteArray& oldNative, const QString&,
+TMoveResult MoveWithoutReplacing(const QString& oldPath, const QByteArray& oldNative, const QString& newPath,
                                  const QByteArray& newNative)
 {
     // Both names are usually in one folder: it is opened once.
@@ -108,6 +136,8 @@ TMoveResult MoveWithoutReplacing(const QString&, const QByteArray& oldNative, co
     TMoveResult moved = Move(from, to);
     if (moved.Succeeded)
         FolderMoves::Moved(from, to, oldNative);
+    else if (moved.TargetExists && ItemIdentity::IsOtherSpelling(oldPath, oldNative, newPath, newNative))
+        return MoveToOtherSpelling(from, oldNative, newNative);
     return moved;
 }
 

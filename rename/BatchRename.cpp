@@ -4,6 +4,7 @@
 #include "FlatIndex.h"
 #include "FolderMoves.h"
 #include "FreeTarget.h"
+#include "ItemIdentity.h"
 #include "Journal.h"
 #include "MoveOrder.h"
 #include "MoveSetRun.h"
@@ -160,6 +161,17 @@ QSet<QString> PlannedTargets(const TBatchPlan& plan)
 bool KeepsItsName(const TBatchItem& item)
 {
     return item.Refusal.isEmpty() && item.Target == item.Source;
+}
+
+// Whether target, a name in the item's own folder, reaches the item itself on a file system that
+// folds case. Only a name that differs from the item's in case alone is asked about: a batch
+// whose names other items hold does not ask the system twice more for each.
+bool IsOwnNameInOtherCase(const TBatchItem& item, const QString& target, const QByteArray& native)
+{
+    const QStringView name = QStringView(item.Source).right(PathPieces::NameSize(item.Source));
+    const QStringView targetName = QStringView(target).right(item.Base.size() + item.Extension.size());
+    return name.compare(targetName, Qt::CaseInsensitive) == 0
+        && ItemIdentity::IsOtherSpelling(item.Source, item.SourceNative, target, native);
 }
 
 // The plan's items as the moves of a set: read from the plan itself, not from a copy.
@@ -413,6 +425,10 @@ TBatchPlan PlanBatch(int rId, const QStringList& sources, const QDateTime& at, c
             native = SystemPath::ToNative(target);
             if (state.Leaving || !SafeRename::HoldsName(target, native))
                 break;
+            // A file system that folds case holds a name only the case changes on as the item's
+            // own: the item takes it in place.
+            if (count == 0 && IsOwnNameInOtherCase(item, target, native))
+                break;
         }
         names[nameEntry].LastNumber = count;
         names[entry < 0 ? names.Entry(key) : entry].Planned = true;
@@ -444,10 +460,14 @@ std::optional<TBatchResult> RunJournaledBatch(const TBatchPlan& plan, TJournalWr
         moves.push_back({item.Source, item.Target, item.SourceNative, item.TargetNative});
     if (!journal.Begin(std::move(moves)))
         return std::nullopt;
+    // A move the journal cannot record is the last one: the next item is not begun.
+    const TBatchProgress recorded
+        = [&](int done, int total) { return journal.Failure().isEmpty() && (!progress || progress(done, total)); };
     // Every move, to and from a temporary name too, so that recovery finds a parked item.
     try {
-        TBatchResult result = RunRecordedBatch(plan, TRenameMode::Move, progress, report, &journal);
+        TBatchResult result = RunRecordedBatch(plan, TRenameMode::Move, recorded, report, &journal);
         journal.End();
+        result.JournalFailure = journal.Failure();
         return result;
     } catch (...) {
         journal.End();

@@ -20,8 +20,10 @@ QString GetRenameConfirmText(const QString& SourceFileName, const QString& Folde
     QString text = kind + QStringLiteral("を変更します。") + lineBreak + QStringLiteral("フォルダ： ") + Folder
         + lineBreak + QStringLiteral("ドロップ") + kind + QStringLiteral("： ") + PathPieces::Name(SourceFileName)
         + lineBreak + QStringLiteral("パターン組合結果： ") + Sample;
-    // The item itself counts: renaming it to its own name gives it a number.
-    if (SafeRename::IsExistingItem(PathPieces::ParentPath(SourceFileName) + Sample)) {
+    // The item itself counts: renaming it to its own name gives it a number; to its own name
+    // in another case, on a file system that folds case, it is renamed in place.
+    const QString target = PathPieces::ParentPath(SourceFileName) + Sample;
+    if (SafeRename::IsExistingItem(target) && !ItemIdentity::IsOtherSpelling(SourceFileName, target)) {
         // The name it will really get, as the move finds it free now.
         const QString given = PathPieces::Name(
             GetFreeRenameTarget(Folder, PathPieces::NameWithoutExtension(Sample), PathPieces::Extension(Sample)));
@@ -47,7 +49,9 @@ TRenameResult RenameDropped(int rId, const TRenameConfirm& Confirm, TRenameMode 
     const QString pattern = DataBase->GetPattern(rId);
     CheckComposedName(pattern);
     const TTargetName name {folder, PathPieces::NameWithoutExtension(pattern), extension};
-    const TFreeTarget target = FindFreeTarget(name, 0);
+    const QString plainTarget = NumberedPath(name, 0);
+    const TFreeTarget target
+        = ItemIdentity::IsOtherSpelling(source, plainTarget) ? TFreeTarget {plainTarget, 0} : FindFreeTarget(name, 0);
     if (mode == TRenameMode::DryRun)
         return {true, false, target.Path, {}, name};
     if (journal && !journal->Begin({{source, target.Path}}))

@@ -3,8 +3,82 @@
 #include "MoveSetRun.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 
-std::vector<TMoveStep> OrderMoves(const std::vector<QString>& fromKeys, const std::vector<QString>& toKeys)
+namespace {
+
+// Where the last folder separator of a key stands; -1 for none.
+qsizetype LastSeparator(QStringView key)
+{
+    for (qsizetype at = key.size() - 1; at >= 0; --at) {
+#ifdef _WIN32
+        if (key[at] == u'\\')
+            return at;
+#endif
+        if (key[at] == u'/')
+            return at;
+    }
+    return -1;
+}
+
+// The order the items take their turns in: the order given, unless an item lies inside a folder
+// the set moves (by its from key, inside a folder named by a from key for Now, by a to key for
+// AfterFolders). Then the items go by how many such folders they lie inside, the most first for
+// Now, the fewest first for AfterFolders; the order given among equals. The items of one folder
+// lie inside the same folders: a chain or a circle, which stays in its folder, stays together.
+std::vector<int> Turns(const std::vector<QString>& fromKeys, const std::vector<QString>& toKeys,
+                       const QHash<QString, int>& holders, TFolderPaths paths)
+{
+    const int count = static_cast<int>(fromKeys.size());
+    QSet<QString> arriving;
+    if (paths == TFolderPaths::AfterFolders) {
+        arriving.reserve(count);
+        for (int index = 0; index < count; ++index) {
+            if (!fromKeys[static_cast<size_t>(index)].isEmpty())
+                arriving.insert(toKeys[static_cast<size_t>(index)]);
+        }
+    }
+    const auto isMovedFolder = [&](const QString& folder) {
+        return paths == TFolderPaths::Now ? holders.contains(folder) : arriving.contains(folder);
+    };
+    std::vector<int> depths(static_cast<size_t>(count), 0);
+    bool nested = false;
+    // Items come folder by folder: each folder's depth is found once.
+    QStringView lastFolder;
+    int lastDepth = 0;
+    for (int index = 0; index < count; ++index) {
+        const QString& key = fromKeys[static_cast<size_t>(index)];
+        const qsizetype separator = LastSeparator(key);
+        if (separator <= 0)
+            continue;
+        const QStringView folder = QStringView(key).first(separator);
+        if (folder != lastFolder) {
+            lastDepth = 0;
+            for (QStringView above = folder; !above.isEmpty();
+                 above = above.first(std::max<qsizetype>(LastSeparator(above), 0)))
+                lastDepth += isMovedFolder(above.toString());
+            lastFolder = folder;
+        }
+        depths[static_cast<size_t>(index)] = lastDepth;
+        nested = nested || lastDepth > 0;
+    }
+    std::vector<int> turns(static_cast<size_t>(count));
+    for (int index = 0; index < count; ++index)
+        turns[static_cast<size_t>(index)] = index;
+    if (nested)
+        std::stable_sort(turns.begin(), turns.end(), [&](int left, int right) {
+            const int leftDepth = depths[static_cast<size_t>(left)];
+            const int rightDepth = depths[static_cast<size_t>(right)];
+            return paths == TFolderPaths::Now ? leftDepth > rightDepth : leftDepth < rightDepth;
+        });
+    return turns;
+}
+
+} // namespace
+
+std::vector<TMoveStep> OrderMoves(const std::vector<QString>& fromKeys, const std::vector<QString>& toKeys,
+                                  TFolderPaths paths)
 {
     using TKind = TMoveStep::TKind;
     const int count = static_cast<int>(fromKeys.size());
@@ -33,7 +107,7 @@ std::vector<TMoveStep> OrderMoves(const std::vector<QString>& fromKeys, const st
     std::vector<TMoveStep> steps;
     steps.reserve(static_cast<size_t>(count));
     std::vector<int> path;
-    for (int first = 0; first < count; ++first) {
+    for (const int first : Turns(fromKeys, toKeys, holders, paths)) {
         if (state[static_cast<size_t>(first)] != Unseen)
             continue;
         // Follows the waits from this item to one that waits for no one, for an item already

@@ -25,14 +25,30 @@ struct TMoveStep
     TKind Kind = TKind::Direct;
 };
 
+// What the paths of a set say of an item inside a folder the same set moves (a folder and an item
+// of its own renamed in one batch). Each item's move stays inside its own folder.
+enum class TFolderPaths
+{
+    // Each path names the item where it stands now (a batch, a redo): an item inside a folder of
+    // the set goes before that folder, the deepest first, while its path still holds.
+    Now,
+    // Each path names the item where it stands once the folders above it are where the set puts
+    // them (an undo of such a batch, which moved the inner items first): an item inside a folder
+    // the set moves there goes after that folder, the shallowest first.
+    AfterFolders,
+};
+
 // The order of the moves. An item waits for the item whose current name (its from key) is its
 // target (to key), so a chain runs from its free end (b -> c before a -> b), items that wait for
 // no one in the order given. A circle of items, each waiting for the next (a swap, a shift in
 // which every target is another item's name), parks its first item, moves the others and gives
 // the parked one its target last. An item with an empty from key does not move: it waits for
-// no one and no one waits for it, and it takes its place in the order given. Keys compare as the
-// file system tells names apart (SameItemKey). Time and space linear in the items.
-std::vector<TMoveStep> OrderMoves(const std::vector<QString>& fromKeys, const std::vector<QString>& toKeys);
+// no one and no one waits for it, and it takes its place in the order given. Items inside folders
+// the set moves take their turns as paths says, the others keep theirs. Keys compare as the file
+// system tells names apart (SameItemKey). Time and space linear in the items (and in the depth
+// of their folders, once per folder).
+std::vector<TMoveStep> OrderMoves(const std::vector<QString>& fromKeys, const std::vector<QString>& toKeys,
+                                  TFolderPaths paths = TFolderPaths::Now);
 
 struct TSetMove
 {

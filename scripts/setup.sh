@@ -11,6 +11,8 @@ packages=(
     xvfb xauth xdotool imagemagick unzip python3 bsdutils
     desktop-file-utils shared-mime-info libxml2-utils
     rename
+    # mkfs.vfat: a FAT image that the rename tests loop-mount where the machine allows it
+    dosfstools
     dpkg-dev file lintian appstream man-db
     fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
     libc-l10n

@@ -1,5 +1,6 @@
 #include "ItemIdentity.h"
 
+#include "PathPieces.h"
 #include "WindowsApi.h"
 
 #include <QDir>
@@ -32,6 +33,26 @@ std::optional<TItemIdentity> Read(const QString& path)
 std::optional<TItemIdentity> Read(const QString& path, const QByteArray&)
 {
     return Read(path);
+}
+
+bool IsOtherSpelling(const QString& path, const QString& other)
+{
+    if (path == other || PathPieces::Folder(path).compare(PathPieces::Folder(other), Qt::CaseInsensitive) != 0)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    BY_HANDLE_FILE_INFORMATION otherInformation;
+    if (!ReadInformation(path, information) || !ReadInformation(other, otherInformation))
+        return false;
+    // A folder has no second name; a file of one name has no other entry either.
+    return information.dwVolumeSerialNumber == otherInformation.dwVolumeSerialNumber
+        && information.nFileIndexHigh == otherInformation.nFileIndexHigh
+        && information.nFileIndexLow == otherInformation.nFileIndexLow
+        && ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || information.nNumberOfLinks == 1);
+}
+
+bool IsOtherSpelling(const QString& path, const QByteArray&, const QString& other, const QByteArray&)
+{
+    return IsOtherSpelling(path, other);
 }
 
 QString FindInFolder(const QString& folder, const TItemIdentity& identity)

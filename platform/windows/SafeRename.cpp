@@ -1,6 +1,8 @@
 #include "SafeRename.h"
 
+#include "ItemIdentity.h"
 #include "PathPieces.h"
+#include "TemporaryName.h"
 #include "WindowsApi.h"
 
 #include <windows.h>
@@ -12,11 +14,7 @@ DWORD Attributes(const QString& path)
     return GetFileAttributesW(WindowsApi::WidePath(path).c_str());
 }
 
-} // namespace
-
-namespace SafeRename {
-
-TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
+SafeRename::TMoveResult Move(const QString& oldPath, const QString& newPath)
 {
     // Without MOVEFILE_REPLACE_EXISTING the system itself refuses an existing target, also one
     // that appears at the last moment. A symbolic link is moved itself.
@@ -24,6 +22,27 @@ TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
         return {true, false, {}};
     const DWORD error = GetLastError();
     return {false, error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS, WindowsApi::ErrorText(error)};
+}
+
+} // namespace
+
+namespace SafeRename {
+
+TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
+{
+    const TMoveResult moved = Move(oldPath, newPath);
+    if (moved.Succeeded || !moved.TargetExists || !ItemIdentity::IsOtherSpelling(oldPath, newPath))
+        return moved;
+    // The volume finds the item itself at a name only the case changes on: through a temporary
+    // name of its own (the one a batch parks an item under, which recovery knows) the item takes
+    // the new spelling, or goes back to its old one when that is taken on the way.
+    const QString parked = TemporaryPathBeside(oldPath);
+    if (const TMoveResult parking = Move(oldPath, parked); !parking.Succeeded)
+        return parking;
+    const TMoveResult renamed = Move(parked, newPath);
+    if (!renamed.Succeeded)
+        Move(parked, oldPath);
+    return renamed;
 }
 
 TMoveResult MoveWithoutReplacing(const QString& oldPath, const QByteArray&, const QString& newPath, const QByteArray&)

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void terminalAsksOnceForTheBatch();
     void failedItemDoesNotStopTheOthers();
     void batchInArgumentOrder();
+    void folderAndAnItemInside();
     void orderOption_data();
     void orderOption();
     void dryRunGivesTheRealRunsNames_data();
@@ -225,6 +226,31 @@ void TestCliRename::failedItemDoesNotStopTheOthers()
     QCOMPARE(run.Out, Renamed({{"b.jpg", "photo_8.jpg"}}));
     QVERIFY(run.Err.contains(QDir::toNativeSeparators(Path(QStringLiteral("gone.jpg")))));
     QCOMPARE(ReadFile(Path(QStringLiteral("photo_8.jpg"))), QByteArray("b.jpg"));
+}
+
+// A folder and an item inside it, folder first: both are renamed, the item first, while its path
+// holds; the printed log undoes both, the folder first.
+void TestCliRename::folderAndAnItemInside()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("A")));
+    MakeFile(QStringLiteral("A/x.jpg"));
+
+    const TRun run = RunCli({QStringLiteral("rename"), m_project, QStringLiteral("other"), Path(QStringLiteral("A")),
+                             Path(QStringLiteral("A/x.jpg")), QStringLiteral("--yes")});
+    QCOMPARE(run.Err, QString());
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(run.Out, Renamed({{"A/x.jpg", "A/other.jpg"}, {"A", "other"}}));
+    QCOMPARE(ReadFile(Path(QStringLiteral("other/other.jpg"))), QByteArray("A/x.jpg"));
+
+    QFile log(Path(QStringLiteral("rename.log")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(run.Out.toUtf8());
+    log.close();
+    const TRun undo = RunCli({QStringLiteral("undo"), log.fileName(), QStringLiteral("--yes")});
+    QCOMPARE(undo.Err, QString());
+    QCOMPARE(undo.ExitCode, 0);
+    QCOMPARE(ReadFile(Path(QStringLiteral("A/x.jpg"))), QByteArray("A/x.jpg"));
+    QVERIFY(!QFileInfo::exists(Path(QStringLiteral("other"))));
 }
 
 // The items are renamed in the order given, each counter value one item further, and a name

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void historyWindowByPointerAndKeys();
     void interruptedBatchIsOfferedBack_data();
     void interruptedBatchIsOfferedBack();
+    void interruptedUndoIsGoneOnWith();
     void openClearsUndoSteps_data();
     void openClearsUndoSteps();
     void dropEffect_data();
@@ -1225,12 +1226,15 @@ void TestMainWindow::historyWindowByPointerAndKeys()
 void TestMainWindow::interruptedBatchIsOfferedBack_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("put back") << int(TModalResult::Yes);
-    QTest::newRow("kept") << int(TModalResult::No);
+    QTest::addColumn<QString>("state");
+    QTest::newRow("put back") << int(TModalResult::Yes) << QStringLiteral("元に戻し済み");
+    // Declined, the batch is still what the crash left: interrupted, until undone or cleared.
+    QTest::newRow("kept") << int(TModalResult::No) << QStringLiteral("中断（2 件中 1 件を変更済み）");
 }
 
 // A batch of an earlier run that did not end: the window, shown, says what it had moved and
-// puts it back or keeps it; either way the batch ends and is not asked about again.
+// puts it back or keeps it; either way the batch ends and is not asked about again, and the
+// history shows it undone or still interrupted.
 void TestMainWindow::interruptedBatchIsOfferedBack()
 {
     QFETCH(int, answer);
@@ -1253,6 +1257,44 @@ void TestMainWindow::interruptedBatchIsOfferedBack()
     QCOMPARE(QFile::exists(items[0]), putBack);
     QCOMPARE(QFile::exists(m_dir->filePath("B07.jpg")), !putBack);
     QVERIFY(RecoverUnfinishedBatches(m_form->Journal).empty());
+    QFETCH(QString, state);
+    THistoryDialog history(m_form.get(), m_form->Journal);
+    const int renameRow = history.BatchList->topLevelItemCount() - 1;
+    QCOMPARE(history.BatchList->topLevelItem(renameRow)->text(4), state);
+}
+
+// An undo that died half way: the window offers to put back the rest of its batch, not to undo
+// the undo, and the batch is undone then.
+void TestMainWindow::interruptedUndoIsGoneOnWith()
+{
+    const QStringList items = MakeFiles({"a.jpg", "b.jpg"});
+    const QStringList renamed {m_dir->filePath("B07.jpg"), m_dir->filePath("B08.jpg")};
+    {
+        const TJournal journal;
+        TJournalWriter rename(&journal, TJournalKind::Rename, 0, {}, QStringLiteral("second"));
+        QVERIFY(rename.Begin({{items[0], renamed[0]}, {items[1], renamed[1]}}));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(QFile::rename(items[i], renamed[i]));
+            rename.Moved(i, items[i], renamed[i]);
+        }
+        rename.End();
+        TJournalWriter undo(&journal, TJournalKind::Undo, rename.BatchId(), {}, QStringLiteral("second"));
+        QVERIFY(undo.Begin({{renamed[1], items[1]}, {renamed[0], items[0]}}));
+        QVERIFY(QFile::rename(renamed[1], items[1]));
+        undo.Moved(0, renamed[1], items[1]);
+        // The process died here.
+    }
+    MessageBoxSeam::PushAnswer(TModalResult::Yes);
+    MakeStoreAndWindow();
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1);
+    QVERIFY2(MessageBoxSeam::Shown().at(0).Text.contains(
+                 QStringLiteral("1 件は新しい名前に変更済みです。\n「a.jpg」→「B07.jpg」")),
+             qPrintable(MessageBoxSeam::Shown().at(0).Text));
+    QVERIFY(QFile::exists(items[0]));
+    QVERIFY(QFile::exists(items[1]));
+    THistoryDialog history(m_form.get(), m_form->Journal);
+    const int renameRow = history.BatchList->topLevelItemCount() - 1;
+    QCOMPARE(history.BatchList->topLevelItem(renameRow)->text(4), QStringLiteral("元に戻し済み"));
 }
 
 void TestMainWindow::openClearsUndoSteps_data()

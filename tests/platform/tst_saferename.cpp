@@ -1,3 +1,4 @@
+#include "../support/CaseFoldingFolder.h"
 #include "SafeRename.h"
 #include "SystemPath.h"
 
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void cleanup();
     void move_data();
     void move();
+    void moveToOtherSpelling_data();
+    void moveToOtherSpelling();
     void existence_data();
     void existence();
     void namesThatAreNotUtf8_data();
@@ -142,6 +145,77 @@ void TestSafeRename::move()
     if (occupant == u"folder")
         QVERIFY(QDir(newPath).isEmpty());
     QCOMPARE(ReadFile(dir.filePath("content.txt")), QByteArray("content"));
+}
+
+Q_DECLARE_METATYPE(TCaseFoldingFolder::TKind)
+
+// On a file system that folds case the item itself holds its name in another case: the move
+// gives it that case, a file or a folder, also the way taken where the flag is refused. Another
+// item, or another name of the same file (a hard link), still holds its name.
+void TestSafeRename::moveToOtherSpelling_data()
+{
+    QTest::addColumn<TCaseFoldingFolder::TKind>("kind");
+    QTest::addColumn<QStringList>("items"); // a name ending in "/" is a folder, "=name" a hard link of the first
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("succeeded");
+    QTest::addColumn<QStringList>("after");
+
+    using TKind = TCaseFoldingFolder::TKind;
+    for (const TKind kind : {TKind::Faked, TKind::Vfat}) {
+        const char* on = kind == TKind::Faked ? "faked" : "vfat";
+        QTest::addRow("%s: file", on) << kind << QStringList {"IMG.JPG"} << "IMG.JPG"
+                                      << "IMG.jpg" << true << QStringList {"IMG.jpg"};
+        QTest::addRow("%s: folder", on) << kind << QStringList {"DCIM/"} << "DCIM"
+                                        << "dcim" << true << QStringList {"dcim"};
+        QTest::addRow("%s: another item", on) << kind << QStringList {"a.JPG", "B.jpg"} << "a.JPG"
+                                              << "b.JPG" << false << QStringList {"B.jpg", "a.JPG"};
+        QTest::addRow("%s: file (flag refused)", on) << kind << QStringList {"IMG.JPG"} << "IMG.JPG"
+                                                     << "img.JPG" << true << QStringList {"img.JPG"};
+        QTest::addRow("%s: folder (flag refused)", on) << kind << QStringList {"DCIM/"} << "DCIM"
+                                                       << "Dcim" << true << QStringList {"Dcim"};
+    }
+#ifndef Q_OS_WIN
+    QTest::newRow("faked: hard link") << TKind::Faked << QStringList {"a", "=b"} << "a"
+                                      << "b" << false << QStringList {"a", "b"};
+#endif
+}
+
+void TestSafeRename::moveToOtherSpelling()
+{
+    QFETCH(TCaseFoldingFolder::TKind, kind);
+    QFETCH(QStringList, items);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, succeeded);
+    QFETCH(QStringList, after);
+    SafeRename::SetFlagRefusedForTesting(QByteArray(QTest::currentDataTag()).endsWith("(flag refused)"));
+
+    const TCaseFoldingFolder folder(kind);
+    if (!folder.Skip().isEmpty())
+        QSKIP(qPrintable(folder.Skip()));
+    for (const QString& item : items) {
+        if (item.endsWith(u'/'))
+            QVERIFY(QDir(folder.Path()).mkpath(item + QStringLiteral("inside")));
+#ifndef Q_OS_WIN
+        else if (item.startsWith(u'='))
+            QVERIFY(link(QFile::encodeName(folder.FilePath(items.first())).constData(),
+                         QFile::encodeName(folder.FilePath(item.mid(1))).constData())
+                    == 0);
+#endif
+        else
+            WriteFile(folder.FilePath(item), item.toUtf8());
+    }
+
+    const SafeRename::TMoveResult result = SafeRename::MoveWithoutReplacing(folder.FilePath(from), folder.FilePath(to));
+
+    QCOMPARE(result.Succeeded, succeeded);
+    QCOMPARE(result.TargetExists, !succeeded);
+    QCOMPARE(folder.Names(), after);
+    if (succeeded && items.first().endsWith(u'/'))
+        QVERIFY(QFileInfo(folder.FilePath(to + QStringLiteral("/inside"))).isDir());
+    else if (succeeded)
+        QCOMPARE(ReadFile(folder.FilePath(to)), from.toUtf8());
 }
 
 void TestSafeRename::existence_data()

@@ -1,13 +1,17 @@
 #include "../support/DeepTree.h"
 #include "BatchRename.h"
 #include "DropRename.h"
+#include "DropUndo.h"
 #include "FolderMoves.h"
+#include "Journal.h"
+#include "JournalUndo.h"
 #include "SafeRename.h"
 #include "SpeedDevices.h"
 #include "SystemPath.h"
 #include "UnitData.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -33,6 +37,8 @@ private Q_SLOTS:
     void cleanup();
     void largeBatchKeepsEveryGuarantee();
     void batchBeyondThePathLimit();
+    void folderWithItsOwnItems_data();
+    void folderWithItsOwnItems();
 
 private:
     // The pattern: the item's own name, then "_x".
@@ -41,6 +47,8 @@ private:
     QString Path(const QByteArray& name) const { return SystemPath::FromNative(Native(name)); }
     void MakeFile(const QByteArray& name, const QByteArray& content);
     QByteArray Content(const QByteArray& name) const;
+    // Every file and folder below the root but the journal's, as paths relative to it, sorted.
+    QStringList Tree() const;
 
     std::unique_ptr<TDataBase> m_database;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -181,6 +189,69 @@ void TestBatchFolders::batchBeyondThePathLimit()
     QVERIFY(!SafeRename::HoldsName(item));
     DeepTree::Remove(m_root, deep);
 #endif
+}
+
+QStringList TestBatchFolders::Tree() const
+{
+    QStringList tree;
+    QDirIterator entries(m_dir->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = QDir(m_dir->path()).relativeFilePath(entries.next());
+        if (!path.startsWith(u"journal"))
+            tree << path;
+    }
+    tree.sort();
+    return tree;
+}
+
+void TestBatchFolders::folderWithItsOwnItems_data()
+{
+    QTest::addColumn<bool>("journalUndo");
+    QTest::newRow("undone from the journal") << true;
+    QTest::newRow("undone and redone as a step") << false;
+}
+
+// A folder and items inside it, given folder first, in one batch: every item is renamed (the
+// items inside before their folder, while their paths hold), and undo brings back every name
+// (each folder before the items inside it, whose recorded paths then hold again).
+void TestBatchFolders::folderWithItsOwnItems()
+{
+    QFETCH(bool, journalUndo);
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("A/sub")));
+    MakeFile("A/x.txt", "x");
+    MakeFile("A/sub/y.txt", "y");
+    const QStringList before {"A", "A/sub", "A/sub/y.txt", "A/x.txt"};
+    const QStringList after {"A_x", "A_x/sub_x", "A_x/sub_x/y_x.txt", "A_x/x_x.txt"};
+    QCOMPARE(Tree(), before);
+
+    const TBatchPlan plan = PlanBatch(1, {Path("A"), Path("A/x.txt"), Path("A/sub"), Path("A/sub/y.txt")});
+    const TJournal journal(m_dir->filePath(QStringLiteral("journal")));
+    TJournalWriter writer(&journal, TJournalKind::Rename, 0, {}, plan.PatternName);
+    const std::optional<TBatchResult> result = RunJournaledBatch(plan, writer);
+    QVERIFY(result);
+    QCOMPARE(result->Items.size(), size_t(4));
+    for (const TBatchOutcome& outcome : result->Items)
+        QVERIFY2(outcome.Moved, qPrintable(outcome.Source + u' ' + outcome.Reason));
+    QCOMPARE(Tree(), after);
+    QCOMPARE(Content("A_x/sub_x/y_x.txt"), QByteArray("y"));
+
+    if (journalUndo) {
+        const TJournalUndoResult undone = UndoJournalBatch(&journal, *journal.Batch(writer.BatchId()));
+        QCOMPARE(undone.Moves.Items.size(), size_t(4));
+        for (const TBatchOutcome& outcome : undone.Moves.Items)
+            QVERIFY2(outcome.Moved, qPrintable(outcome.Source + u' ' + outcome.Reason));
+        QCOMPARE(Tree(), before);
+        return;
+    }
+    TDropStep step = BatchDropStep(plan, *result, writer.Identities());
+    UndoDropStep(step);
+    QCOMPARE(Tree(), before);
+    RedoDropStep(step);
+    QCOMPARE(Tree(), after);
+    UndoDropStep(step);
+    QCOMPARE(Tree(), before);
+    QCOMPARE(Content("A/sub/y.txt"), QByteArray("y"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchFolders)

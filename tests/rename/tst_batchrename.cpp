@@ -1,3 +1,4 @@
+#include "../support/CaseFoldingFolder.h"
 #include "../support/SystemTexts.h"
 #include "BatchRename.h"
 #include "Clock.h"
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void batchOfOneEqualsDrop();
     void undoStepPutsCountersBack_data();
     void undoStepPutsCountersBack();
+    void caseOnlyRenames_data();
+    void caseOnlyRenames();
 
 private:
     void MakeStore();
@@ -611,6 +614,55 @@ void TestBatchRename::undoStepPutsCountersBack()
     QVERIFY(redone.Numbered.empty());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name), renamed);
     QCOMPARE(VariableData(CounterA), after);
+}
+
+Q_DECLARE_METATYPE(TCaseFoldingFolder::TKind)
+
+// On a file system that folds case, a name only the case changes on is the item's own: files and
+// a folder are renamed in place, not numbered, while a name another item holds in another case
+// still is. Undo and redo move them between their spellings.
+void TestBatchRename::caseOnlyRenames_data()
+{
+    QTest::addColumn<TCaseFoldingFolder::TKind>("kind");
+    QTest::newRow("faked") << TCaseFoldingFolder::TKind::Faked;
+    QTest::newRow("vfat") << TCaseFoldingFolder::TKind::Vfat;
+}
+
+void TestBatchRename::caseOnlyRenames()
+{
+    QFETCH(TCaseFoldingFolder::TKind, kind);
+    const TCaseFoldingFolder folder(kind);
+    if (!folder.Skip().isEmpty())
+        QSKIP(qPrintable(folder.Skip()));
+    AddPattern({"2:0:img", "3:1:"});
+    const QStringList before {"IMG1.JPG", "IMG2.JPG", "IMG3", "IMG4.jpg", "X.JPG"};
+    QVERIFY(QDir(folder.Path()).mkdir(QStringLiteral("IMG3")));
+    for (const QString& name : {QStringLiteral("IMG1.JPG"), QStringLiteral("IMG2.JPG"), QStringLiteral("IMG4.jpg"),
+                                QStringLiteral("X.JPG")}) {
+        QFile file(folder.FilePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(folder.Names(), before);
+
+    const TBatchPlan plan = PlanBatch(
+        1,
+        {folder.FilePath("IMG1.JPG"), folder.FilePath("IMG2.JPG"), folder.FilePath("IMG3"), folder.FilePath("X.JPG")});
+    QStringList targets;
+    for (const TBatchItem& item : plan.Items)
+        targets << item.Target.mid(folder.Path().size() + 1) + (item.Numbered ? " *" : "");
+    QCOMPARE(targets, QStringList({"img1.JPG", "img2.JPG", "img3", "img4 (1).JPG *"}));
+    const TBatchResult result = RunBatch(plan);
+    for (const TBatchOutcome& outcome : result.Items)
+        QVERIFY2(outcome.Moved, qPrintable(outcome.Reason));
+    const QStringList after {"IMG4.jpg", "img1.JPG", "img2.JPG", "img3", "img4 (1).JPG"};
+    QCOMPARE(folder.Names(), after);
+
+    TDropStep step = BatchDropStep(plan, result);
+    UndoDropStep(step);
+    QCOMPARE(folder.Names(), before);
+    const TStepOutcome redone = RedoDropStep(step);
+    QVERIFY(redone.Numbered.empty());
+    QCOMPARE(folder.Names(), after);
 }
 
 QTEST_GUILESS_MAIN(TestBatchRename)

@@ -1,4 +1,6 @@
+#include "../support/CaseFoldingFolder.h"
 #include "DropRename.h"
+#include "DropUndo.h"
 #include "UnitData.h"
 
 #include <QDir>
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void counterAdvancesOnceConfirmed();
     void cancelThenOkUsesSameValues();
     void targetTakenRightBeforeMove();
+    void caseOnlyRename_data();
+    void caseOnlyRename();
     void brokenCompositionEndsBeforeConfirmation_data();
     void brokenCompositionEndsBeforeConfirmation();
 
@@ -316,6 +320,71 @@ void TestDropRename::targetTakenRightBeforeMove()
     QCOMPARE(ReadFile(QStringLiteral("b.txt")), QByteArray("intruder"));
     QCOMPARE(ReadFile(QStringLiteral("b (1).txt")), QByteArray("intruder"));
     QCOMPARE(ReadFile(QStringLiteral("b (2).txt")), QByteArray("a.txt"));
+}
+
+Q_DECLARE_METATYPE(TCaseFoldingFolder::TKind)
+
+// On a file system that folds case, a name only the case changes on is the item's own: it is
+// renamed in place, without the note on numbering, and undo and redo move it between its two
+// spellings.
+void TestDropRename::caseOnlyRename_data()
+{
+    QTest::addColumn<TCaseFoldingFolder::TKind>("kind");
+    QTest::addColumn<QString>("source"); // ending in "/": a folder
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("renamedTo");
+
+    using TKind = TCaseFoldingFolder::TKind;
+    for (const TKind kind : {TKind::Faked, TKind::Vfat}) {
+        const char* on = kind == TKind::Faked ? "faked" : "vfat";
+        QTest::addRow("%s: file", on) << kind << "IMG_0001.JPG"
+                                      << "img_0001"
+                                      << "img_0001.JPG";
+        QTest::addRow("%s: folder", on) << kind << "DCIM/"
+                                        << "Dcim"
+                                        << "Dcim";
+    }
+}
+
+void TestDropRename::caseOnlyRename()
+{
+    QFETCH(TCaseFoldingFolder::TKind, kind);
+    QFETCH(QString, source);
+    QFETCH(QString, pattern);
+    QFETCH(QString, renamedTo);
+
+    const TCaseFoldingFolder folder(kind);
+    if (!folder.Skip().isEmpty())
+        QSKIP(qPrintable(folder.Skip()));
+    AddPattern({pattern});
+    const bool isFolder = source.endsWith(u'/');
+    const QString sourceName = isFolder ? source.chopped(1) : source;
+    if (isFolder) {
+        QVERIFY(QDir(folder.Path()).mkdir(sourceName));
+    } else {
+        QFile file(folder.FilePath(sourceName));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    m_database->SourceFileName = folder.FilePath(sourceName);
+
+    TConfirmRecorder confirm;
+    const TRenameResult result = RenameDropped(1, confirm.CallOut());
+
+    QVERIFY2(result.Moved, qPrintable(result.Reason));
+    QCOMPARE(result.Target, folder.FilePath(renamedTo));
+    QCOMPARE(confirm.Texts.size(), 1);
+    QVERIFY(!confirm.Texts[0].endsWith(Note));
+    QCOMPARE(folder.Names(), QStringList {renamedTo});
+
+    TDropStep step = SingleDropStep(m_database->SourceFileName, result, {}, 1);
+    const TStepOutcome undone = UndoDropStep(step);
+    QCOMPARE(undone.Moves.Items.size(), size_t(1));
+    QVERIFY2(undone.Moves.Items[0].Moved, qPrintable(undone.Moves.Items[0].Reason));
+    QCOMPARE(folder.Names(), QStringList {sourceName});
+    const TStepOutcome redone = RedoDropStep(step);
+    QCOMPARE(redone.Moves.Items.size(), size_t(1));
+    QVERIFY(redone.Numbered.empty());
+    QCOMPARE(folder.Names(), QStringList {renamedTo});
 }
 
 void TestDropRename::brokenCompositionEndsBeforeConfirmation_data()

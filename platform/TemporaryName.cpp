@@ -18,12 +18,16 @@ constexpr int MaxParkAttempts = 8;
 
 } // namespace
 
-QString TemporaryPathBeside(const QString& path)
+QString TemporaryName()
 {
     const quint64 random = QRandomGenerator::global()->generate64();
-    return PathPieces::Folder(path) + PathSyntax::Native().Separator + Prefix
-        + QString::number(QCoreApplication::applicationPid()) + u'-'
+    return Prefix + QString::number(QCoreApplication::applicationPid()) + u'-'
         + QStringLiteral("%1").arg(random, 16, 16, QChar(u'0')) + Suffix;
+}
+
+QString TemporaryPathBeside(const QString& path)
+{
+    return PathPieces::Folder(path) + PathSyntax::Native().Separator + TemporaryName();
 }
 
 bool IsTemporaryPath(const QString& path)

@@ -3,10 +3,13 @@
 #include <QString>
 
 // The name an item is parked under between two moves, when every name it could go to first is
-// held by another item of the same batch (a swap, a shift in a circle): hidden, in the item's own
+// held by another item of the same batch (a swap, a shift in a circle), or when a file system
+// that folds case refuses a move to a name only the case changes on: hidden, in the item's own
 // folder, with the program's name, the process's id and a random part, so that no user's file
 // meets it and recovery knows it for what it is.
 
+// A new temporary name, without its folder.
+QString TemporaryName();
 QString TemporaryPathBeside(const QString& path);
 bool IsTemporaryPath(const QString& path);
 
