@@ -18,7 +18,12 @@
 TFormPartialEdit::TFormPartialEdit(QWidget* AOwner)
     : TValueDialog(AOwner, QStringLiteral("部品編集"))
     , ComboBoxDateTime(new QComboBox(this))
+    , ComboBoxVariable(new QComboBox(this))
 {
+    ComboBoxVariable->setObjectName(QStringLiteral("ComboBoxVariable"));
+    ComboBoxVariable->addItem(QStringLiteral("なし"), qint64(0));
+    auto* labelVariable = new QLabel(QStringLiteral("変数(&L)"), this);
+    labelVariable->setBuddy(ComboBoxVariable);
     DateTimeChoice::AddItems(ComboBoxDateTime);
     ComboBoxDateTime->setCurrentIndex(RunTimeItem);
     for (QWidget* valueControl : {static_cast<QWidget*>(EditString), static_cast<QWidget*>(EditInteger),
@@ -42,13 +47,18 @@ TFormPartialEdit::TFormPartialEdit(QWidget* AOwner)
     layout->addWidget(LabelValue);
     layout->addLayout(valueRow);
     layout->addWidget(LabelError);
+    auto* variableRow = new QHBoxLayout;
+    variableRow->addWidget(labelVariable);
+    variableRow->addWidget(ComboBoxVariable, 1);
+    layout->addLayout(variableRow);
     layout->addStretch();
     layout->addLayout(buttonRow);
 
     setTabOrder(EditString, EditDateTime);
     setTabOrder(EditDateTime, ComboBoxDateTime);
     setTabOrder(ComboBoxDateTime, EditInteger);
-    setTabOrder(EditInteger, ButtonOK);
+    setTabOrder(EditInteger, ComboBoxVariable);
+    setTabOrder(ComboBoxVariable, ButtonOK);
     setTabOrder(ButtonOK, ButtonCancel);
 
     connect(EditString, &QLineEdit::textChanged, this, [this] { RunReportingErrors([this] { EditStringChange(); }); });
@@ -58,6 +68,8 @@ TFormPartialEdit::TFormPartialEdit(QWidget* AOwner)
     // activated, not currentIndexChanged: only the user's pick counts as a change.
     connect(ComboBoxDateTime, qOverload<int>(&QComboBox::activated), this,
             [this] { RunReportingErrors([this] { ComboBoxDateTimeChange(); }); });
+    connect(ComboBoxVariable, qOverload<int>(&QComboBox::activated), this,
+            [this] { RunReportingErrors([this] { ComboBoxVariableChange(); }); });
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
 
     FixSize(QSize(334, 128));
@@ -115,6 +127,20 @@ QString TFormPartialEdit::ResultData(int TypeCode) const
     return ControlData(TypeCode);
 }
 
+void TFormPartialEdit::SetVariableChoices(const QList<QPair<qint64, QString>>& variables)
+{
+    while (ComboBoxVariable->count() > 1)
+        ComboBoxVariable->removeItem(1);
+    for (const auto& [vId, name] : variables)
+        ComboBoxVariable->addItem(name, vId);
+    ComboBoxVariable->setCurrentIndex(0);
+}
+
+qint64 TFormPartialEdit::ChosenVariableId() const
+{
+    return ComboBoxVariable->currentData().toLongLong();
+}
+
 void TFormPartialEdit::FormShow()
 {
     // Whatever the setters did, the user has to change something before OK counts.
@@ -143,4 +169,14 @@ void TFormPartialEdit::ComboBoxDateTimeChange()
 {
     EditDateTime->setVisible(ComboBoxDateTime->currentIndex() == SpecifiedItem);
     ButtonOK->setEnabled(true);
+}
+
+void TFormPartialEdit::ComboBoxVariableChange()
+{
+    // A linked part takes the variable's value: its own value has nothing to say meanwhile.
+    const bool own = ChosenVariableId() == 0;
+    for (QWidget* control : {static_cast<QWidget*>(EditString), static_cast<QWidget*>(EditDateTime),
+                             static_cast<QWidget*>(ComboBoxDateTime), static_cast<QWidget*>(EditInteger)})
+        control->setEnabled(own);
+    ButtonOK->setEnabled(!own || LabelError->isHidden());
 }

@@ -38,7 +38,15 @@ public:
     // (3); decimal digits (4, 5).
     QString ResultData(int TypeCode) const;
 
+    // The variables the part may be linked to instead of its own value (id and name, the link
+    // rule already applied): the list offers "なし" first, then these. The link is one pick
+    // away from the keyboard, where a drag needs the mouse.
+    void SetVariableChoices(const QList<QPair<qint64, QString>>& variables);
+    // The variable chosen for the part; 0 for "なし".
+    qint64 ChosenVariableId() const;
+
     QComboBox* ComboBoxDateTime;
+    QComboBox* ComboBoxVariable;
 
 protected:
     void FormShow() override;
@@ -47,5 +55,6 @@ private:
     void EditStringChange();
     void EditChange();
     void ComboBoxDateTimeChange();
+    void ComboBoxVariableChange();
     void ShowNumberBox(int Value);
 };

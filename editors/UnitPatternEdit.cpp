@@ -5,6 +5,7 @@
 #include "ErrorReport.h"
 #include "ImageCatalogue.h"
 #include "ItemList.h"
+#include "LinkRule.h"
 #include "ListQuery.h"
 #include "MessageBox.h"
 #include "NameSteps.h"
@@ -180,6 +181,14 @@ void TFormPatternEdit::CreateActions()
     onTriggered(ActionVariableDel, &TFormPatternEdit::ActionVariableDelExecute);
     onTriggered(ActionSave, &TFormPatternEdit::ActionSaveExecute);
     onTriggered(ActionCancel, &TFormPatternEdit::ActionCancelExecute);
+
+    // Esc closes the window as the dialogs close, with the close question when there is work to
+    // keep; a list or a drop-down that is open takes the key first.
+    auto* closeByKey = new QAction(this);
+    closeByKey->setShortcut(QKeySequence(Qt::Key_Escape));
+    closeByKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(closeByKey);
+    connect(closeByKey, &QAction::triggered, this, &QWidget::close);
 }
 
 void TFormPatternEdit::CreateMenus()
@@ -418,6 +427,9 @@ void TFormPatternEdit::FormShow()
     ImageSelectPartial->setPalette(QPalette(palette().color(QPalette::Dark)));
     GetPartialSample();
     EditRename->setFocus();
+    // Typing names the new pattern at once, in place of "新規パターン".
+    if (FSelectedRenameId == -1)
+        EditRename->selectAll();
 }
 
 void TFormPatternEdit::EditRenameChange()
@@ -524,11 +536,31 @@ void TFormPatternEdit::PartialValueEdit(int TypeCode, const QString& Data)
             break;
         }
     });
+    // The variables the link rule lets this part take, in the main window's order.
+    const TListQuery* variables = DataBase->Variables;
+    QList<QPair<qint64, QString>> choices;
+    for (int index = 0; index < variables->rowCount(); ++index) {
+        if (LinkRuleHolds(variables->FieldValue(index, QStringLiteral("Type")).toLongLong(), TypeCode))
+            choices.append({variables->FieldValue(index, QStringLiteral("vId")).toLongLong(),
+                            variables->FieldValue(index, QStringLiteral("Name")).toString()});
+    }
+    form.SetVariableChoices(choices);
     if (!prepared || form.exec() != QDialog::Accepted)
         return;
     const int row = PatternTable->CurrentRow();
     TPatternRow part = PatternTable->Row(row);
-    part.Data = form.ResultData(TypeCode);
+    if (const qint64 vId = form.ChosenVariableId()) {
+        for (int index = 0; index < variables->rowCount(); ++index) {
+            if (variables->FieldValue(index, QStringLiteral("vId")).toLongLong() != vId)
+                continue;
+            LinkVariable(part, vId, variables->FieldValue(index, QStringLiteral("Name")).toString(),
+                         variables->FieldValue(index, QStringLiteral("Type")).toLongLong(),
+                         variables->FieldValue(index, QStringLiteral("TypeName")).toString(),
+                         variables->FieldValue(index, QStringLiteral("Data")).toString());
+        }
+    } else {
+        part.Data = form.ResultData(TypeCode);
+    }
     PatternTable->SetRow(row, part);
     Modified = true;
 }

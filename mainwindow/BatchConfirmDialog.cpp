@@ -48,16 +48,24 @@ TShownBatchConfirm Record(QWidget* window, const TBatchConfirmDialog& dialog)
     shown.Window = window;
     shown.Caption = dialog.windowTitle();
     shown.Text = dialog.TextLabel()->text();
-    if (dialog.OrderBox())
+    if (dialog.OrderBox()) {
         shown.Order = dialog.OrderBox()->currentText();
+        shown.OrderReason = dialog.OrderReasonLabel()->isHidden() ? QString() : dialog.OrderReasonLabel()->text();
+    }
     const QAbstractItemModel* model = dialog.Table()->model();
-    for (int column = 0; column < model->columnCount(); ++column)
+    constexpr int Date = TBatchPlanModel::DateColumn;
+    const bool dates = !dialog.Table()->isColumnHidden(Date);
+    for (int column = 0; column < Date; ++column)
         shown.Headers << model->headerData(column, Qt::Horizontal).toString();
+    if (dates)
+        shown.DateHeader = model->headerData(Date, Qt::Horizontal).toString();
     for (int row = 0; row < model->rowCount(); ++row) {
         QStringList cells;
-        for (int column = 0; column < model->columnCount(); ++column)
+        for (int column = 0; column < Date; ++column)
             cells << model->index(row, column).data().toString();
         shown.Rows << cells;
+        if (dates)
+            shown.Dates << model->index(row, Date).data().toString();
     }
     if (dialog.NoteLabel())
         shown.Note = dialog.NoteLabel()->text();
@@ -113,7 +121,8 @@ QString TBatchConfirmDialog::OrderCaption(TItemOrder order)
     return QStringLiteral("名前順");
 }
 
-TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, TBatchPlan plan, TItemOrder order, TReplan replan)
+TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, TBatchPlan plan, TItemOrder order, TReplan replan,
+                                         TOrderDates dates, bool remembered)
     : QDialog(window)
     , FWindow(window)
     , FOrder(order)
@@ -143,9 +152,12 @@ TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, TBatchPlan plan, TItem
         FOrderBox->setCurrentIndex(std::max(0, FOrderBox->findData(static_cast<int>(order))));
         auto* orderLabel = new QLabel(QStringLiteral("順番："), this);
         orderLabel->setBuddy(FOrderBox);
+        FOrderReason = new QLabel(remembered ? QStringLiteral("前回の順番") : QStringLiteral("既定の順番"), this);
+        FOrderReason->setObjectName(QStringLiteral("BatchOrderReason"));
         auto* orderRow = new QHBoxLayout;
         orderRow->addWidget(orderLabel);
         orderRow->addWidget(FOrderBox);
+        orderRow->addWidget(FOrderReason);
         orderRow->addStretch(1);
         layout->addLayout(orderRow);
         connect(FOrderBox, &QComboBox::currentIndexChanged, this, [this](int index) { OrderChosen(index); });
@@ -163,7 +175,13 @@ TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, TBatchPlan plan, TItem
     FTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView* header = FTable->horizontalHeader();
     header->setSectionResizeMode(TBatchPlanModel::MarkColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(TBatchPlanModel::DateColumn, QHeaderView::ResizeToContents);
+    // The date stands beside the name it belongs to; the folder stays last, taking the rest.
+    header->moveSection(TBatchPlanModel::DateColumn, TBatchPlanModel::NewNameColumn);
     header->setStretchLastSection(true);
+    FDates = std::move(dates);
+    FModel->SetOrder(order, FDates);
+    ShowDateColumn();
     // Sized from the first rows only: a drop of thousands must not wait for every name to be measured.
     header->setResizeContentsPrecision(200);
     MeasureColumns();
@@ -200,7 +218,10 @@ TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, TBatchPlan plan, TItem
     int wantedWidth = 0;
     for (const int width : FWantedWidths)
         wantedWidth += width;
-    const int wanted = header->sectionSizeHint(TBatchPlanModel::MarkColumn) + wantedWidth + chrome;
+    const int dateWidth = FTable->isColumnHidden(TBatchPlanModel::DateColumn)
+        ? 0
+        : header->sectionSizeHint(TBatchPlanModel::DateColumn);
+    const int wanted = header->sectionSizeHint(TBatchPlanModel::MarkColumn) + dateWidth + wantedWidth + chrome;
     resize(std::max(FirstWidth, std::min(wanted, widest)), FirstHeight);
 }
 
@@ -224,9 +245,15 @@ void TBatchConfirmDialog::ShowPlan(TBatchPlan plan)
     FText->setText(GetBatchConfirmText(FModel->Plan()));
     FNumbered = FModel->AnyNumbered();
     FNote->setVisible(FNumbered);
+    ShowDateColumn();
     // The first rows are other names now.
     MeasureColumns();
     FitColumns();
+}
+
+void TBatchConfirmDialog::ShowDateColumn()
+{
+    FTable->setColumnHidden(TBatchPlanModel::DateColumn, !FModel->ShowsDates());
 }
 
 void TBatchConfirmDialog::OrderChosen(int index)
@@ -241,8 +268,12 @@ void TBatchConfirmDialog::OrderChosen(int index)
     // A plan the user stops, or one that fails, leaves the table as it was.
     RunReportingErrors([&] {
         try {
-            ShowPlan(FReplan(order));
+            TBatchPlan plan = FReplan(order);
             FOrder = order;
+            FModel->SetOrder(order, FDates);
+            ShowPlan(std::move(plan));
+            // The order is the user's choice now, in sight in the list.
+            FOrderReason->hide();
         } catch (const PlanCancelled&) {
             keepOrder();
         } catch (...) {
@@ -261,8 +292,10 @@ bool TBatchConfirmDialog::eventFilter(QObject* watched, QEvent* event)
 
 void TBatchConfirmDialog::FitColumns()
 {
-    const int available
-        = FTable->viewport()->width() - FTable->horizontalHeader()->sectionSize(TBatchPlanModel::MarkColumn);
+    const QHeaderView* header = FTable->horizontalHeader();
+    const int dateWidth
+        = FTable->isColumnHidden(TBatchPlanModel::DateColumn) ? 0 : header->sectionSize(TBatchPlanModel::DateColumn);
+    const int available = FTable->viewport()->width() - header->sectionSize(TBatchPlanModel::MarkColumn) - dateWidth;
     const std::vector<int> widths = FitColumnWidths(FWantedWidths, available);
     for (size_t index = 0; index < widths.size(); ++index)
         FTable->setColumnWidth(FittedColumns[index], widths[index]);
@@ -276,11 +309,12 @@ void TBatchConfirmDialog::showEvent(QShowEvent* event)
     CenterOverWindow(this, FWindow);
 }
 
-std::optional<TBatchPlan> ConfirmBatch(QWidget* window, TBatchPlan plan, TItemOrder order, const TReplan& replan)
+std::optional<TBatchPlan> ConfirmBatch(QWidget* window, TBatchPlan plan, TItemOrder order, const TReplan& replan,
+                                       const TOrderDates& dates, bool remembered)
 {
     // The dialog waits for the user, also when it comes in the middle of busy work.
     const TBusyCursorPause userTurn;
-    TBatchConfirmDialog dialog(window, std::move(plan), order, replan);
+    TBatchConfirmDialog dialog(window, std::move(plan), order, replan, dates, remembered);
     TSeamState& seam = Seam();
     bool ok = false;
     if (!seam.Answers.isEmpty()) {

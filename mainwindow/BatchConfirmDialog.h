@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchPlanModel.h"
 #include "BatchRename.h"
 #include "ItemOrder.h"
 
@@ -14,7 +15,6 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
-class TBatchPlanModel;
 
 // Plans the batch again in another order; throws PlanCancelled when the user stops it.
 using TReplan = std::function<TBatchPlan(TItemOrder order)>;
@@ -30,8 +30,11 @@ class TBatchConfirmDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Without replan the order is not offered.
-    TBatchConfirmDialog(QWidget* window, TBatchPlan plan, TItemOrder order = TItemOrder::Name, TReplan replan = {});
+    // Without replan the order is not offered. dates: where a date order's column reads its
+    // dates (none: no such column). remembered: the order is the one chosen in the last table,
+    // which the dialog says beside it.
+    TBatchConfirmDialog(QWidget* window, TBatchPlan plan, TItemOrder order = TItemOrder::Name, TReplan replan = {},
+                        TOrderDates dates = {}, bool remembered = false);
 
     // The plan the table shows, for the order chosen.
     const TBatchPlan& Plan() const;
@@ -43,6 +46,9 @@ public:
     QLabel* TextLabel() const { return FText; }
     // Null when the order is not offered.
     QComboBox* OrderBox() const { return FOrderBox; }
+    // Why the order is the one shown: kept from the last table, or the first one; hidden once
+    // the user chose in this table. Null when the order is not offered.
+    QLabel* OrderReasonLabel() const { return FOrderReason; }
     QTableView* Table() const { return FTable; }
     // Null when no row was given a number.
     QLabel* NoteLabel() const { return FNumbered ? FNote : nullptr; }
@@ -58,17 +64,21 @@ private:
     void FitColumns();
     void MeasureColumns();
     void ShowPlan(TBatchPlan plan);
+    // The date column shows while the order is by a date.
+    void ShowDateColumn();
     // The order list chose another order: the plan follows, or, when stopped, the list goes back.
     void OrderChosen(int index);
 
     QWidget* FWindow;
     TItemOrder FOrder;
     TReplan FReplan;
+    TOrderDates FDates;
     // The widths the name, new-name and folder columns need for their texts.
     std::vector<int> FWantedWidths;
     TBatchPlanModel* FModel;
     QLabel* FText;
     QComboBox* FOrderBox = nullptr;
+    QLabel* FOrderReason = nullptr;
     QTableView* FTable;
     QLabel* FNote;
     bool FNumbered = false;
@@ -83,7 +93,8 @@ std::vector<int> FitColumnWidths(const std::vector<int>& wanted, int available);
 // Shows the confirmation modally over window, the plan made in order (offering the other
 // orders when replan is given); the plan confirmed with OK, in the order chosen last, or none.
 std::optional<TBatchPlan> ConfirmBatch(QWidget* window, TBatchPlan plan, TItemOrder order = TItemOrder::Name,
-                                       const TReplan& replan = {});
+                                       const TReplan& replan = {}, const TOrderDates& dates = {},
+                                       bool remembered = false);
 
 // Test seam: while answers are queued, ConfirmBatch builds the dialog without showing it,
 // records what it holds and returns the next answer.
@@ -92,11 +103,15 @@ struct TShownBatchConfirm
     QWidget* Window = nullptr;
     QString Caption;
     QString Text;
-    // The order shown in the list; empty when the order is not offered.
+    // The order shown in the list and why it is that one; empty when the order is not offered.
     QString Order;
+    QString OrderReason;
     QStringList Headers;
-    // The cells of each row as shown, column by column.
+    // The cells of each row as shown, column by column (the date column apart, below).
     QList<QStringList> Rows;
+    // The date column's header and its cells, row by row; empty when the table has none.
+    QString DateHeader;
+    QStringList Dates;
     // Empty when the dialog carries no note.
     QString Note;
     QStringList ButtonCaptions;

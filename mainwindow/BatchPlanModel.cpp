@@ -4,6 +4,7 @@
 #include "PathPieces.h"
 #include "SystemPath.h"
 
+#include <algorithm>
 #include <utility>
 
 TBatchPlanModel::TBatchPlanModel(TBatchPlan plan, QObject* parent)
@@ -16,6 +17,19 @@ void TBatchPlanModel::SetPlan(TBatchPlan plan)
     beginResetModel();
     FPlan = std::move(plan);
     endResetModel();
+}
+
+void TBatchPlanModel::SetOrder(TItemOrder order, TOrderDates dates)
+{
+    beginResetModel();
+    FOrder = order;
+    FDates = std::move(dates);
+    endResetModel();
+}
+
+bool TBatchPlanModel::ShowsDates() const
+{
+    return FDates && (FOrder == TItemOrder::Taken || FOrder == TItemOrder::Modified);
 }
 
 int TBatchPlanModel::rowCount(const QModelIndex& parent) const
@@ -45,6 +59,14 @@ QVariant TBatchPlanModel::data(const QModelIndex& index, int role) const
             return SystemPath::ForDisplay(PathPieces::Name(item.Target));
         case FolderColumn:
             return SystemPath::ForDisplay(PathPieces::Folder(item.Source));
+        case DateColumn: {
+            if (!ShowsDates())
+                return QString();
+            const QDateTime date = FDates(FOrder, item.Source);
+            // An item whose date could not be read went last.
+            return date.isValid() ? date.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+                                  : QStringLiteral("不明");
+        }
         }
         break;
     case Qt::ToolTipRole:
@@ -80,6 +102,8 @@ QVariant TBatchPlanModel::headerData(int section, Qt::Orientation orientation, i
         return QStringLiteral("変更後の名前");
     case FolderColumn:
         return QStringLiteral("フォルダ");
+    case DateColumn:
+        return FOrder == TItemOrder::Taken ? QStringLiteral("撮影日時") : QStringLiteral("更新日時");
     default:
         return QString();
     }

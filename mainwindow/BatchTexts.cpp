@@ -119,3 +119,47 @@ QString GetStepReportText(const TStepOutcome& outcome)
     }
     return parts.join(QStringLiteral("\n\n"));
 }
+
+int RenamedCount(const TBatchResult& result)
+{
+    return static_cast<int>(std::count_if(result.Items.cbegin(), result.Items.cend(), [](const TBatchOutcome& item) {
+        return item.Moved && item.Source != item.Target;
+    }));
+}
+
+QString GetRenamedNote(const TBatchResult& result)
+{
+    const int count = RenamedCount(result);
+    if (count == 0)
+        return QStringLiteral("名前を変更できませんでした。");
+    if (result.Items.size() == 1)
+        return SystemPath::ForDisplay(
+            QStringLiteral("「%1」の名前を「%2」に変更しました。")
+                .arg(PathPieces::Name(result.Items.front().Source), PathPieces::Name(result.Items.front().Target)));
+    return QStringLiteral("%1 件の名前を変更しました。").arg(count);
+}
+
+QString GetUndoneNote(const TBatchResult& result)
+{
+    return QStringLiteral("%1 件の名前を元に戻しました。").arg(RenamedCount(result));
+}
+
+QString GetRedoneNote(const TBatchResult& result)
+{
+    return QStringLiteral("%1 件の名前の変更をやり直しました。").arg(RenamedCount(result));
+}
+
+QString GetProjectStepUndoneNote(const QString& step)
+{
+    return QStringLiteral("「%1」を元に戻しました。").arg(step);
+}
+
+QString GetProjectStepRedoneNote(const QString& step)
+{
+    return QStringLiteral("「%1」をやり直しました。").arg(step);
+}
+
+QString GetRecoveredNote(const TBatchResult& result)
+{
+    return QStringLiteral("途中で終わっていた名前の変更の %1 件を元の名前に戻しました。").arg(RenamedCount(result));
+}

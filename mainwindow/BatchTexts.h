@@ -31,3 +31,15 @@ QString GetUndoStepText(int items);
 // get, or, on a redo, took a number because their name was taken meanwhile; empty
 // when neither happened.
 QString GetStepReportText(const TStepOutcome& outcome);
+
+// What the status bar says once items were renamed, put back or renamed again: how many (the
+// items that kept their name do not count), or for one item its old and new name.
+int RenamedCount(const TBatchResult& result);
+QString GetRenamedNote(const TBatchResult& result);
+QString GetUndoneNote(const TBatchResult& result);
+QString GetRedoneNote(const TBatchResult& result);
+// After an undo or redo of a change to the project's rows, named as the undo stack names it.
+QString GetProjectStepUndoneNote(const QString& step);
+QString GetProjectStepRedoneNote(const QString& step);
+// After the start put back what a batch cut short had moved.
+QString GetRecoveredNote(const TBatchResult& result);

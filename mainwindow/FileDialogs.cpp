@@ -3,6 +3,7 @@
 #include "QtOwnSettings.h"
 
 #include <QFileDialog>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStringList>
 #include <functional>
@@ -21,13 +22,28 @@ int& Executed()
     return count;
 }
 
+// Qt's own dialog opens at the size of its few widgets, too small for a folder of photos: it
+// opens as large as the window it belongs to, at least 760 by 520, within the screen.
+void GiveUsefulSize(QFileDialog& dialog, QWidget* parent)
+{
+    QSize size(760, 520);
+    if (parent)
+        size = size.expandedTo(parent->window()->size());
+    if (const QScreen* screen = parent ? parent->screen() : dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dialog.resize(size);
+}
+
 // Where the desktop gives a native dialog it is used; Qt's own is used elsewhere.
 QString ShowDialog(QWidget* parent, const TFileDialogState& state, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(parent);
+    QFileDialog dialog(parent,
+                       mode == QFileDialog::AcceptOpen ? QStringLiteral("プロジェクトを開く")
+                                                       : QStringLiteral("名前を付けて保存"));
+    GiveUsefulSize(dialog, parent);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Tarvolin files (*.tvx)"));
+    dialog.setNameFilter(QStringLiteral("Tarvolin プロジェクト (*.tvx)"));
     dialog.setDefaultSuffix(QStringLiteral("tvx"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (!state.InitialDir.isEmpty())
@@ -44,6 +60,7 @@ QStringList PickItems(QWidget* parent, QFileDialog::FileMode mode)
     QFileDialog dialog(parent,
                        mode == QFileDialog::Directory ? QStringLiteral("名前を変更するフォルダーを選ぶ")
                                                       : QStringLiteral("名前を変更する項目を選ぶ"));
+    GiveUsefulSize(dialog, parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(mode);
     dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));

@@ -12,7 +12,7 @@ struct TFileDialogState
     QString InitialDir;
 };
 
-// The open and save dialogs of project files ("Tarvolin files (*.tvx)", default extension
+// The open and save dialogs of project files ("Tarvolin プロジェクト (*.tvx)", default extension
 // "tvx"), and the dialogs that pick items to rename. Every file dialog of the program goes
 // through here.
 namespace FileDialogs {

@@ -91,6 +91,10 @@ bool TFormMain::RenameOneDropped(const QString& source)
     if (!result.Confirmed)
         return false;
     PushDropStep(SingleDropStep(source, result, countersBefore, SelectedRenameId, journal.BatchId()));
+    TBatchResult moves;
+    moves.Items.push_back({source, result.Target, result.Moved, result.Reason});
+    FollowRenamedItems(moves);
+    SetStatusNote(GetRenamedNote(moves));
     RefreshLists();
     if (!result.Moved)
         ShowInformation(this,
@@ -138,11 +142,16 @@ bool TFormMain::RenameSeveralDropped(const QStringList& items)
         return false;
     }
     // Another order chosen in the table is kept for the next batch.
-    planned = ConfirmBatch(this, std::move(*planned), FBatchOrder, [this, &ordering](TItemOrder order) {
-        TBatchPlan plan = PlanInOrder(ordering, order);
-        FBatchOrder = order;
-        return plan;
-    });
+    planned = ConfirmBatch(
+        this, std::move(*planned), FBatchOrder,
+        [this, &ordering](TItemOrder order) {
+            TBatchPlan plan = PlanInOrder(ordering, order);
+            FBatchOrder = order;
+            FBatchOrderChosen = true;
+            return plan;
+        },
+        [&ordering](TItemOrder order, const QString& source) { return ordering.Date(order, source); },
+        FBatchOrderChosen);
     // What the order knew of the items is stale once they are renamed.
     FOrdering.reset();
     if (!planned)
@@ -157,6 +166,8 @@ bool TFormMain::RenameSeveralDropped(const QStringList& items)
     if (!result)
         return false;
     PushDropStep(BatchDropStep(plan, *result, journal.Identities(), journal.BatchId()));
+    FollowRenamedItems(*result);
+    SetStatusNote(GetRenamedNote(*result));
     RefreshLists();
     const QString report = GetBatchEndText(plan, *result);
     if (!report.isEmpty())
@@ -184,16 +195,40 @@ void TFormMain::StepUndoStack(void (QUndoStack::*move)())
 {
     // Ctrl+Z right after a pattern editor applied takes back that work first.
     ProjectSteps->RecordPending();
+    const bool undo = move == &QUndoStack::undo;
+    const QString step = undo ? UndoStack->undoText() : UndoStack->redoText();
+    const int before = UndoStack->index();
+    FStepOutcome.reset();
     (UndoStack->*move)();
     if (FStepFailure)
         std::rethrow_exception(std::exchange(FStepFailure, nullptr));
     ProjectSteps->Rebase();
+    // A drop's step tells what it moved; a step of the project's rows is named as on the stack.
+    if (FStepOutcome) {
+        if (!FStepOutcome->Refused)
+            SetStatusNote(undo ? GetUndoneNote(FStepOutcome->Moves) : GetRedoneNote(FStepOutcome->Moves));
+    } else if (UndoStack->index() != before) {
+        SetStatusNote(undo ? GetProjectStepUndoneNote(step) : GetProjectStepRedoneNote(step));
+    }
+}
+
+void TFormMain::FollowRenamedItems(const TBatchResult& moves)
+{
+    // The samples go on showing the item that was dragged or held, under its new name.
+    for (const TBatchOutcome& item : moves.Items) {
+        if (item.Moved && item.Source == DataBase->SourceFileName) {
+            DataBase->SourceFileName = item.Target;
+            break;
+        }
+    }
 }
 
 void TFormMain::AfterStepMoves(const TStepOutcome& outcome)
 {
+    FStepOutcome = outcome;
     if (outcome.Refused)
         return;
+    FollowRenamedItems(outcome.Moves);
     RefreshLists();
     const QString report = GetStepReportText(outcome);
     if (!report.isEmpty())

@@ -60,6 +60,8 @@ void TFormMain::RecoverJournal()
         const TJournalUndoResult result = UndoJournalBatch(
             &Journal, batch, progress ? progress->Callback() : TBatchProgress(), JournalRefusedQuestion());
         progress.reset();
+        if (!result.Refused)
+            SetStatusNote(GetRecoveredNote(result.Moves));
         const QString report = GetStepReportText(TStepOutcome {false, {}, result.Moves, {}});
         if (!result.Refused && !report.isEmpty())
             ShowInformation(this, report);

@@ -108,7 +108,13 @@ void TFormMain::ActionFileSaveExecute()
 
 void TFormMain::SetTitleFromSaveDialog()
 {
-    setWindowTitle(PathPieces::Name(SaveDialog.FileName) + QStringLiteral(" - Tarvolin"));
+    SetTitle(PathPieces::Name(SaveDialog.FileName));
+}
+
+void TFormMain::SetTitle(const QString& projectName)
+{
+    setWindowTitle(projectName + QStringLiteral("[*] - Tarvolin"));
+    setWindowModified(DataBase->Modified);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event)
@@ -150,6 +156,10 @@ void TFormMain::UpdateRecentFiles()
     MenuItemRecent->clear();
     bool ok = false;
     const QStringList paths = RecentDocuments::ProjectFiles(FRecentListPath, RecentDocuments::MenuLimit, &ok);
+    // A greyed entry says why it is greyed.
+    MenuItemRecent->menuAction()->setStatusTip(!paths.isEmpty() || (!ok && MenuItemRecent->isEnabled())
+                                                   ? QStringLiteral("最近開いたプロジェクトを開きます。")
+                                                   : QStringLiteral("最近開いたプロジェクトはまだありません。"));
     if (!ok)
         return;
     for (const QString& path : paths) {
@@ -194,6 +204,11 @@ void TFormMain::UpdateExamples()
         connect(entry, &QAction::triggered, this, ReportingSlot([this, path] { OpenExample(path); }));
     }
     MenuItemExamples->setEnabled(!names.isEmpty());
+    // A greyed entry says why it is greyed.
+    MenuItemExamples->menuAction()->setStatusTip(names.isEmpty()
+                                                     ? QStringLiteral("サンプルのプロジェクトが見つかりません（%1）。")
+                                                           .arg(QDir::toNativeSeparators(FExamplesFolder))
+                                                     : QStringLiteral("用意されたサンプルのプロジェクトを開きます。"));
 }
 
 void TFormMain::OpenExample(const QString& path)
@@ -206,5 +221,5 @@ void TFormMain::OpenExample(const QString& path)
     // An example is a start, not the user's file: a save asks where to keep the copy.
     SaveDialog.FileName.clear();
     SaveDialog.InitialDir = OpenDialog.InitialDir;
-    setWindowTitle(PathPieces::Name(path) + QStringLiteral(" - Tarvolin"));
+    SetTitle(PathPieces::Name(path));
 }

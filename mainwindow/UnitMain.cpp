@@ -15,21 +15,26 @@
 #include "ProjectSteps.h"
 #include "RecentDocuments.h"
 #include "ReportingSlot.h"
+#include "ShortcutsDialog.h"
 #include "SystemPath.h"
 #include "UnitData.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleHints>
 #include <QToolBar>
 #include <QUndoStack>
+#include <QUrl>
 
 namespace {
 
@@ -82,6 +87,7 @@ TFormMain::TFormMain(QWidget* parent)
     , FCommandLine(QCoreApplication::arguments())
     , FRecentListPath(RecentDocuments::DefaultListPath())
     , FExamplesFolder(DataFolder::Examples())
+    , FUserGuide(DataFolder::UserGuide())
 {
     // Nothing here may touch the store: it is created after the window.
     DropTarget = new TDropTarget(this, this);
@@ -97,7 +103,8 @@ TFormMain::TFormMain(QWidget* parent)
     OpenDialog.InitialDir = documents;
     SaveDialog.InitialDir = documents;
 
-    setWindowTitle(QStringLiteral("Tarvolin"));
+    // "[*]" is where the desktop marks unsaved changes (setWindowModified).
+    setWindowTitle(QStringLiteral("Tarvolin[*]"));
     // The icon is the application's (app/main.cpp sets it once this window is on the screen).
     CreateActions();
     CreateLists();
@@ -167,6 +174,12 @@ void TFormMain::CreateActions()
                             QStringLiteral("やり直し|元に戻したファイル名の変更をやり直します。"));
     ActionRedo->setIcon(TImageCatalogue::Instance().ExtraIcon(QStringLiteral("Edit\\Redo")));
     ActionRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    const QString help = QStringLiteral("ヘルプ");
+    ActionShortcuts = MakeAction(this, help, QStringLiteral("キーボード ショートカット(&K)..."), {},
+                                 QStringLiteral("キーボード ショートカット|キーで使える操作の一覧を表示します。"));
+    ActionUserGuide = MakeAction(this, help, QStringLiteral("ユーザー ガイド(&G)"), {},
+                                 QStringLiteral("ユーザー ガイド|使い方の説明を開きます。"));
+    ActionUserGuide->setShortcut(QKeySequence::HelpContents);
     ActionHistory = MakeAction(this, edit, QStringLiteral("履歴(&H)..."), {},
                                QStringLiteral("履歴|これまでの名前の変更を表示し、元に戻します。"));
 
@@ -210,6 +223,8 @@ void TFormMain::CreateActions()
     connect(ActionUndo, &QAction::triggered, this, ReportingSlot([this] { StepUndoStack(&QUndoStack::undo); }));
     connect(ActionRedo, &QAction::triggered, this, ReportingSlot([this] { StepUndoStack(&QUndoStack::redo); }));
     connect(ActionHistory, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ActionHistoryExecute));
+    connect(ActionShortcuts, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ActionShortcutsExecute));
+    connect(ActionUserGuide, &QAction::triggered, this, ReportingSlot(this, &TFormMain::ActionUserGuideExecute));
 }
 
 QToolBar* TFormMain::CreateHeaderBar(QWidget* parent, const QList<QAction*>& actions,
@@ -378,8 +393,6 @@ void TFormMain::CreateMenus()
     fileMenu->addSeparator();
     fileMenu->addActions({ItemsPickFiles, ItemsPickFolder});
     fileMenu->addSeparator();
-    fileMenu->addAction(ActionAbout);
-    fileMenu->addSeparator();
     fileMenu->addAction(FileExit1);
 
     QMenu* editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
@@ -394,6 +407,51 @@ void TFormMain::CreateMenus()
     patternMenu->addAction(RenameHeld);
     QMenu* variableMenu = menuBar()->addMenu(QStringLiteral("変数(&V)"));
     variableMenu->addActions({VariableAdd, VariableEdit, VariableDelete});
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    helpMenu->addActions({ActionShortcuts, ActionUserGuide});
+    helpMenu->addSeparator();
+    helpMenu->addAction(ActionAbout);
+}
+
+QList<QPair<QString, QString>> TFormMain::ShortcutRows() const
+{
+    // The captions as the menus show them, without their access keys and the dots of a dialog.
+    const auto caption = [](const QAction* action) {
+        QString text = action->text();
+        text.remove(QRegularExpression(QStringLiteral("\\(&.\\)|\\.\\.\\.$")));
+        // Undo and redo name the step they would take back: the list names the command.
+        return text.remove(u'&').section(QStringLiteral(": "), 0, 0);
+    };
+    QList<QPair<QString, QString>> rows;
+    for (const QAction* action : {FileOpen1, ActionFileSave, RenameAdd, RenameHeld, EditPaste, HeldClear, ActionUndo,
+                                  ActionRedo, ActionUserGuide}) {
+        QStringList keys;
+        for (const QKeySequence& key : action->shortcuts())
+            keys << key.toString(QKeySequence::NativeText);
+        rows.append({caption(action), keys.join(QStringLiteral("、"))});
+    }
+    // The lists' own keys, which no menu shows.
+    rows.append({QStringLiteral("選択中のパターンや変数を編集"), QStringLiteral("Enter")});
+    rows.append({QStringLiteral("選択中のパターンや変数を削除"), QStringLiteral("Delete")});
+    rows.append({QStringLiteral("パターンと変数のリストを移る"), QStringLiteral("Tab")});
+    return rows;
+}
+
+void TFormMain::ActionShortcutsExecute()
+{
+    TShortcutsDialog dialog(this, ShortcutRows());
+    dialog.exec();
+}
+
+void TFormMain::ActionUserGuideExecute()
+{
+    if (!QFileInfo(FUserGuide).isFile()) {
+        ShowInformation(this, QStringLiteral("ユーザー ガイドが見つかりません。\n%1").arg(FUserGuide));
+        return;
+    }
+    // The desktop opens it with the program it has for such files.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(FUserGuide)))
+        ShowInformation(this, QStringLiteral("ユーザー ガイドを開けませんでした。\n%1").arg(FUserGuide));
 }
 
 void TFormMain::UpdateActions()
@@ -408,6 +466,9 @@ void TFormMain::UpdateActions()
     HeldClear->setEnabled(!FHeldItems.isEmpty());
     RenameHeld->setEnabled(pattern && !FHeldItems.isEmpty());
     UpdateUndoActions();
+    // The store says nothing when it changes: the title follows it whenever the window is idle.
+    if (DataBase)
+        setWindowModified(DataBase->Modified);
 }
 
 void TFormMain::UpdateUndoActions()
@@ -495,7 +556,12 @@ QString TFormMain::PatternSampleForDrawing(int rId) const
     // failure leave the painting through Qt: the item shows the reason instead, and a rename
     // with it still reports the error.
     try {
-        const QString sample = SystemPath::ForDisplay(DataBase->GetPatternSample(rId));
+        QString sample = SystemPath::ForDisplay(DataBase->GetPatternSample(rId));
+        // With no item, the store's stand-in name gives every sample a bare "." for an
+        // extension: the pattern shows its own parts alone.
+        if (!DropTarget->Dragging() && FHeldItems.isEmpty()
+            && DataBase->SourceFileName == TDataBase::InitialSourceFileName && sample.endsWith(u'.'))
+            sample.chop(1);
         if (DropTarget->Dragging())
             return SampleWithFurtherItems(sample, DropTarget->Items().size() - 1);
         return FHeldItems.isEmpty() ? sample : SampleWithFurtherItems(sample, FHeldItems.size() - 1);

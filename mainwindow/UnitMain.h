@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DropTarget.h"
+#include "DropUndo.h"
 #include "FileDialogs.h"
 #include "ItemOrder.h"
 #include "Journal.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <exception>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QDragMoveEvent;
@@ -25,8 +27,6 @@ class TItemList;
 class TBatchProgressDialog;
 class TListQuery;
 class TProjectSteps;
-struct TDropStep;
-struct TStepOutcome;
 
 // The main window: patterns on the left, variables on the right, every command of the
 // program, project files, and the drop target through which items are renamed. It holds no
@@ -76,6 +76,10 @@ public:
     QString HeldItemsStatus() const;
     // Where the example projects are looked for (the installed data folder by default).
     void SetExamplesFolder(const QString& folder) { FExamplesFolder = folder; }
+    // Where the user guide is looked for (the installed one by default).
+    void SetUserGuide(const QString& path) { FUserGuide = path; }
+    // The keys the shortcuts dialog lists: each command's caption and its key.
+    QList<QPair<QString, QString>> ShortcutRows() const;
 
     // The sample a pattern's item shows: the name the dragged item would get, and while
     // several are dragged, how many more come with it.
@@ -115,6 +119,8 @@ public:
     QAction* RenameHeld = nullptr;
     QMenu* MenuItemExamples = nullptr;
     QAction* ActionHistory = nullptr;
+    QAction* ActionShortcuts = nullptr;
+    QAction* ActionUserGuide = nullptr;
 
     // The drops and the changes to the project's rows, each one step; it belongs to the
     // project open now.
@@ -156,6 +162,8 @@ private:
     void VariableEditExecute();
     void VariableDeleteExecute();
     void ActionAboutExecute();
+    void ActionShortcutsExecute();
+    void ActionUserGuideExecute();
 
     // Project files.
     void FileOpen1Execute();
@@ -167,6 +175,8 @@ private:
     void ActionRecentFileExecute(QAction* entry);
     void UpdateRecentFiles();
     void SetTitleFromSaveDialog();
+    // The project's name, the desktop's mark of unsaved changes, and the program's name.
+    void SetTitle(const QString& projectName);
     bool FormCloseQuery();
     // Offers to save unsaved changes (Yes, No, Cancel); false when the user keeps the project
     // open: Cancel, or a save that did not happen.
@@ -219,6 +229,8 @@ private:
     // After an undo or a redo: the lists show the counters, and one box tells what stayed.
     void AfterStepMoves(const TStepOutcome& outcome);
     void UpdateUndoActions();
+    // The store's item of the samples follows its rename, undo or redo.
+    void FollowRenamedItems(const TBatchResult& moves);
     // Runs undo or redo of the stack, then raises what failed in the step.
     void StepUndoStack(void (QUndoStack::*move)());
 
@@ -243,11 +255,16 @@ private:
     QStringList FCommandLine;
     QString FRecentListPath;
     std::exception_ptr FStepFailure;
+    // What the last undo or redo of a drop moved; none for a step of the project's rows.
+    std::optional<TStepOutcome> FStepOutcome;
     std::unique_ptr<TProjectSteps> ProjectSteps;
     QStringList FHeldItems;
     TItemOrder FBatchOrder = TItemOrder::Name;
+    // The order was chosen in a table, not left as it was at first.
+    bool FBatchOrderChosen = false;
     std::unique_ptr<TItemOrdering> FOrdering;
     QLabel* FHeldLabel = nullptr;
     QLabel* FNoteLabel = nullptr;
     QString FExamplesFolder;
+    QString FUserGuide;
 };

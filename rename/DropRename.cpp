@@ -23,9 +23,15 @@ QString GetRenameConfirmText(const QString& SourceFileName, const QString& Folde
     // The item itself counts: renaming it to its own name gives it a number; to its own name
     // in another case, on a file system that folds case, it is renamed in place.
     const QString target = PathPieces::ParentPath(SourceFileName) + Sample;
-    if (SafeRename::IsExistingItem(target) && !ItemIdentity::IsOtherSpelling(SourceFileName, target))
+    if (SafeRename::IsExistingItem(target) && !ItemIdentity::IsOtherSpelling(SourceFileName, target)) {
+        // The name it will really get, as the move finds it free now.
+        const QString given = PathPieces::Name(
+            GetFreeRenameTarget(Folder, PathPieces::NameWithoutExtension(Sample), PathPieces::Extension(Sample)));
+        if (given != Sample)
+            text += lineBreak + QStringLiteral("変更後の") + kind + QStringLiteral("： ") + given;
         text += lineBreak + lineBreak
             + QStringLiteral("※ すでに同じ名前がある場合、変更後の名前に括弧付きの数値を付加します。");
+    }
     return SystemPath::ForDisplay(text);
 }
 

@@ -45,8 +45,9 @@ enum class TRenameMode
 TRenameResult RenameDropped(int rId, const TRenameConfirm& Confirm, TRenameMode mode = TRenameMode::Move,
                             TJournalWriter* journal = nullptr);
 
-// The four lines shown before a rename, and the note on numbering when Sample is taken; a
-// byte of a name that is not UTF-8 shows as U+FFFD.
+// The four lines shown before a rename; when Sample is taken, a fifth with the name the item
+// will get instead (its next free number) and the note on numbering. A byte of a name that is
+// not UTF-8 shows as U+FFFD.
 QString GetRenameConfirmText(const QString& SourceFileName, const QString& Folder, const QString& Sample);
 
 // Folder/BaseExtension, or the first of "Base (1)", "Base (2)", ... that no file or folder holds.

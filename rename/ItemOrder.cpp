@@ -188,6 +188,20 @@ QString TItemOrdering::First(TItemOrder order, const TPlanProgress& progress)
                    })->Index];
 }
 
+QDateTime TItemOrdering::Date(TItemOrder order, const QString& path)
+{
+    if (m_indexes.isEmpty()) {
+        for (int index = 0; index < m_paths.size(); ++index)
+            m_indexes.insert(m_paths[index], index);
+    }
+    const std::vector<qint64>& dates = order == TItemOrder::Taken ? m_taken : m_modified;
+    const int index = m_indexes.value(path, -1);
+    if ((order != TItemOrder::Taken && order != TItemOrder::Modified) || index < 0
+        || static_cast<size_t>(index) >= dates.size() || dates[static_cast<size_t>(index)] == NoDate)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(dates[static_cast<size_t>(index)]);
+}
+
 QStringList InItemOrder(const QStringList& paths, TItemOrder order)
 {
     return TItemOrdering(paths).Ordered(order);

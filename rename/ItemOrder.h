@@ -3,6 +3,8 @@
 #include "BatchRename.h"
 
 #include <QCollatorSortKey>
+#include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <optional>
 #include <vector>
@@ -45,6 +47,9 @@ public:
     // The path that comes first in order, without sorting the rest; empty for no paths.
     // progress as for Ordered.
     QString First(TItemOrder order, const TPlanProgress& progress = {});
+    // The date a date order (Taken or Modified) put path by, as far as that order read it;
+    // invalid when it could not be read, was not read yet, or path is not one of the items.
+    QDateTime Date(TItemOrder order, const QString& path);
 
 private:
     struct TKey;
@@ -63,6 +68,8 @@ private:
     std::vector<bool> m_folders;
     std::vector<qint64> m_taken;
     std::vector<qint64> m_modified;
+    // Each path's place among the items, made when a date is first asked of a path.
+    QHash<QString, int> m_indexes;
 };
 
 // The paths in order, each item asked of the system as that order needs.

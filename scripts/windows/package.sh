@@ -21,6 +21,12 @@ cp "${programs[@]}" "$stage/"
 # The example projects of "サンプルを開く", beside the program.
 mkdir -p "$stage/examples"
 cp "$root"/docs/examples/*.tvx "$stage/examples/"
+# The user guide of the Help menu, with its pictures.
+mkdir -p "$stage/guide"
+for file in user-guide.md command-line.md mainwindow.png pattern-edit.png variable-edit-new-counter.png \
+    confirmation-box.png batch-confirmation.png part-edit-datetime.png about-box.png name-steps-edit.png history.png; do
+    cp "$root/docs/$file" "$stage/guide/"
+done
 # The native window look, the SQLite driver of the store and the window system; nothing else of
 # Qt's plugins is loaded.
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"

@@ -254,7 +254,7 @@ void TestBatchDrop::severalItemsWithTakenNamesAndFailures()
     MessageBoxSeam::PushAnswer(TModalResult::OK);
     DragFiles({items[1], project, items[0]}, PatternCenter(1), true);
 
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("Tarvolin"));
     const TShownBatchConfirm& shown = BatchConfirmSeam::Shown().at(0);
     QCOMPARE(shown.Rows.size(), 3);
     QCOMPARE(shown.Rows[0].mid(0, 3), (QStringList {"", "a.tvx", "B07.tvx"}));

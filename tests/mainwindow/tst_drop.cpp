@@ -114,7 +114,7 @@ void TestDrop::dropEffect()
 
     QCOMPARE(DropUrls({QUrl::fromLocalFile(path)}, PatternCenter(1), offered), effect);
     if (project) {
-        QCOMPARE(m_form->windowTitle(), file + QStringLiteral(" - Tarvolin"));
+        QCOMPARE(m_form->windowHandle()->title(), file + QStringLiteral(" - Tarvolin"));
     } else {
         QCOMPARE(QFile::exists(m_dir->filePath(QStringLiteral("B07.jpeg"))), done);
         QCOMPARE(QFile::exists(path), !done);

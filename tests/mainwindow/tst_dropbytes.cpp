@@ -123,7 +123,8 @@ void TestDropBytes::dropKeepsTheBytes()
     MessageBoxSeam::PushAnswer(TModalResult::OK);
     DropUriList("file://" + item.toPercentEncoding("/") + "\r\n", over);
 
-    QCOMPARE(m_db->SourceFileName, SystemPath::FromNative(item));
+    // The samples follow the item to its new name, bytes and all.
+    QCOMPARE(m_db->SourceFileName, SystemPath::FromNative(folderPath + '/' + name + "_001.jpg"));
     QCOMPARE(MessageBoxSeam::Shown().size(), 1);
     const QString text = MessageBoxSeam::Shown().at(0).Text;
     QVERIFY2(text.contains(QStringLiteral("フォルダ： ") + dir.path() + u'/' + shownFolder + u'\r'), qPrintable(text));

@@ -31,11 +31,11 @@ private Q_SLOTS:
 void TestProjectFiles::titleFollowsOpenAndSaveAs()
 {
     MakeStoreAndWindow();
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("Tarvolin"));
     const QString saved = m_dir->filePath(QStringLiteral("mine.tvx"));
     FileDialogs::SetNextFileName(saved);
     m_form->FileSaveAs1->trigger();
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("mine.tvx - Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("mine.tvx - Tarvolin"));
     QVERIFY(QFile::exists(saved));
     QCOMPARE(m_db->Modified, false);
 
@@ -50,7 +50,7 @@ void TestProjectFiles::titleFollowsOpenAndSaveAs()
     const QString other = SaveFixture(QStringLiteral("Other.TVX"));
     FileDialogs::SetNextFileName(other);
     m_form->FileOpen1->trigger();
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Other.TVX - Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("Other.TVX - Tarvolin"));
     QCOMPARE(m_form->SaveDialog.FileName, other);
     QCOMPARE(m_db->Renames->rowCount(), 1);
 }
@@ -78,7 +78,7 @@ void TestProjectFiles::failedOpenKeepsTitleAndFile()
     QCOMPARE(m_information, QStringList {QStringLiteral("ファイルを正しく扱えませんでした。")});
     QVERIFY(busyWhileLoading);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("good.tvx - Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("good.tvx - Tarvolin"));
     QCOMPARE(m_form->SaveDialog.FileName, good);
 
     // Unsaved work survives a failed open: the lists still show it, it is still unsaved, and
@@ -114,7 +114,7 @@ void TestProjectFiles::openWithUnsavedChangesOffersSaveAs()
     FileDialogs::SetNextFileName({});
     m_form->FileOpen1->trigger();
     QCOMPARE(FileDialogs::ExecutedCount(), dialogs + 2);
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("Tarvolin"));
     QCOMPARE(MessageBoxSeam::Shown().size(), 1);
     QCOMPARE(MessageBoxSeam::Shown().at(0).Text, QStringLiteral("データが更新されています。保存しますか？"));
     QCOMPARE(MessageBoxSeam::Shown().at(0).Buttons, TMsgDlgBtn::Yes | TMsgDlgBtn::No);
@@ -124,7 +124,7 @@ void TestProjectFiles::openWithUnsavedChangesOffersSaveAs()
     MessageBoxSeam::PushAnswer(TModalResult::No);
     FileDialogs::SetNextFileName(other);
     m_form->FileOpen1->trigger();
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("other.tvx - Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("other.tvx - Tarvolin"));
     QCOMPARE(m_db->Modified, false);
 }
 
@@ -178,7 +178,8 @@ void TestProjectFiles::commandLine()
     SaveFixture(QStringLiteral("Project.TVX"));
     QFile::copy(m_dir->filePath(QStringLiteral("Project.TVX")), m_dir->filePath(QStringLiteral("notes.txt")));
     MakeStoreAndWindow({m_dir->filePath(argument)});
-    QCOMPARE(m_form->windowTitle(), opens ? argument + QStringLiteral(" - Tarvolin") : QStringLiteral("Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(),
+             opens ? argument + QStringLiteral(" - Tarvolin") : QStringLiteral("Tarvolin"));
     QCOMPARE(m_db->Renames->rowCount(), opens ? 1 : 2);
     QVERIFY(m_information.isEmpty());
 }
@@ -258,7 +259,8 @@ void TestProjectFiles::projectFileDroppedAnywhereOpens()
     } else {
         QVERIFY(MessageBoxSeam::Shown().isEmpty());
     }
-    QCOMPARE(m_form->windowTitle(), opens ? QStringLiteral("Dropped.TvX - Tarvolin") : QStringLiteral("Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(),
+             opens ? QStringLiteral("Dropped.TvX - Tarvolin") : QStringLiteral("Tarvolin"));
     QCOMPARE(m_db->Renames->FieldValue(0, QStringLiteral("Name")).toString(),
              opens ? QStringLiteral("from file") : QStringLiteral("first"));
     QCOMPARE(m_db->Modified, !opens);
@@ -287,7 +289,7 @@ void TestProjectFiles::reopenSelectsFirstRow()
     } else if (way == QStringLiteral("drop")) {
         DropUrls({QUrl::fromLocalFile(project)}, PatternCenter(1), Qt::CopyAction);
     }
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Project.tvx - Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("Project.tvx - Tarvolin"));
     QCOMPARE(m_form->ControlListPatterns->SelectedIndex(), 0);
     QCOMPARE(m_form->ControlListVariable->SelectedIndex(), 0);
     QCOMPARE(m_form->SelectedRenameId, m_db->Renames->FieldValue(0, QStringLiteral("rId")).toInt());

@@ -46,10 +46,13 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 3);
         const auto cells = [&](int row) {
             QStringList texts;
-            for (int column = 0; column < model.columnCount(); ++column)
+            for (int column = 0; column < TBatchPlanModel::DateColumn; ++column)
                 texts << model.index(row, column).data().toString();
             return texts;
         };
+        // Without a date order the date column is empty.
+        QCOMPARE(model.columnCount(), TBatchPlanModel::ColumnCount);
+        QCOMPARE(model.index(0, TBatchPlanModel::DateColumn).data().toString(), QString());
         QCOMPARE(cells(0), (QStringList {"", "IMG_1.jpg", "IMG_1_001.jpg", "/photos"}));
         QCOMPARE(cells(1), (QStringList {"※", "IMG_2.jpg", "IMG_2 (1).jpg", "/photos"}));
         QCOMPARE(cells(2), (QStringList {"", "caf\uFFFD.jpg", "x.jpg", "/old"}));

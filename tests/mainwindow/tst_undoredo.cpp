@@ -56,7 +56,7 @@ void TestUndoRedo::undoAndRedoOfDrops()
     QStringList menus;
     for (const QAction* menu : m_form->menuBar()->actions())
         menus << menu->text();
-    QCOMPARE(menus, (QStringList {"ファイル(&F)", "編集(&E)", "パターン(&P)", "変数(&V)"}));
+    QCOMPARE(menus, (QStringList {"ファイル(&F)", "編集(&E)", "パターン(&P)", "変数(&V)", "ヘルプ(&H)"}));
     // Undo and redo come first; pasting the items to rename follows; the history is last.
     const QList<QAction*> editActions = m_form->menuBar()->actions().at(1)->menu()->actions();
     QCOMPARE(editActions.mid(0, 2), (QList<QAction*> {m_form->ActionUndo, m_form->ActionRedo}));

@@ -252,7 +252,7 @@ void TestWithoutDrag::heldItemsShowInSamplesAndStatus()
     Key(Qt::Key_Escape);
     QVERIFY(m_form->HeldItems().isEmpty());
     QCOMPARE(m_form->HeldItemsStatus(), QString());
-    QCOMPARE(m_form->PatternSampleForDrawing(1), QStringLiteral("A."));
+    QCOMPARE(m_form->PatternSampleForDrawing(1), QStringLiteral("A"));
     QVERIFY(!m_form->HeldClear->isEnabled());
     QCOMPARE(Names(), (QStringList {"IMG_1.jpg", "IMG_10.jpg", "IMG_2.jpg"}));
 }
@@ -396,7 +396,7 @@ void TestWithoutDrag::commandLine()
     for (const QString& argument : arguments)
         absolute << m_dir->filePath(argument);
     MakeWindow(absolute, false);
-    QCOMPARE(m_form->windowTitle(), title);
+    QCOMPARE(m_form->windowHandle()->title(), title);
     QCOMPARE(m_form->HeldItems().size(), held);
     QCOMPARE(m_form->HeldItemsStatus(), held ? QStringLiteral("%1 件の項目を選択中").arg(held) : QString());
     QCOMPARE(m_form->StatusNote(), note);
@@ -439,7 +439,7 @@ void TestWithoutDrag::examplesOpenAsNewProjects()
     QCOMPARE(entries.at(0)->text(), QStringLiteral("写真"));
     entries.at(0)->trigger();
     QCOMPARE(m_db->Renames->rowCount(), 1);
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("写真.tvx - Tarvolin"));
+    QCOMPARE(m_form->windowHandle()->title(), QStringLiteral("写真.tvx - Tarvolin"));
     // A save asks where to keep it; the installed example stays as it is.
     const int dialogs = FileDialogs::ExecutedCount();
     FileDialogs::SetNextFileName({});

@@ -212,12 +212,14 @@ void TestDropRename::confirmTextLines_data()
     QTest::newRow("file, own name")
         << "a.txt"
         << "a.txt"
-        << "ファイル名を変更します。\r\nフォルダ： %1\r\nドロップファイル名： a.txt\r\nパターン組合結果： a.txt\r\n\r\n"
+        << "ファイル名を変更します。\r\nフォルダ： %1\r\nドロップファイル名： a.txt\r\nパターン組合結果： a.txt\r\n"
+           "変更後のファイル名： a (1).txt\r\n\r\n"
            "※ すでに同じ名前がある場合、変更後の名前に括弧付きの数値を付加します。";
     QTest::newRow("folder, name of a folder")
         << "d.x/"
         << "sub/"
-        << "フォルダ名を変更します。\r\nフォルダ： %1\r\nドロップフォルダ名： d.x\r\nパターン組合結果： sub\r\n\r\n"
+        << "フォルダ名を変更します。\r\nフォルダ： %1\r\nドロップフォルダ名： d.x\r\nパターン組合結果： sub\r\n"
+           "変更後のフォルダ名： sub (1)\r\n\r\n"
            "※ すでに同じ名前がある場合、変更後の名前に括弧付きの数値を付加します。";
 }
 

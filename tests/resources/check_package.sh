@@ -63,9 +63,14 @@ LIST
 examples=$(cd "$(dirname "$0")/../../docs/examples" && for example in *.tvx; do
     echo "./usr/share/tarvolin/examples/$example"
 done)
+# The user guide of the Help menu.
+guide=$(for file in user-guide.md command-line.md mainwindow.png pattern-edit.png variable-edit-new-counter.png \
+    confirmation-box.png batch-confirmation.png part-edit-datetime.png about-box.png name-steps-edit.png history.png; do
+    echo "./usr/share/tarvolin/guide/$file"
+done)
 # The modules loaded on first use, in the package's own folder of the multiarch library folder.
 expected=${expected//MULTIARCH/$(dpkg-architecture -qDEB_HOST_MULTIARCH)}
-expected=$(printf '%s\n%s\n' "$expected" "$examples" | LC_ALL=C sort)
+expected=$(printf '%s\n%s\n%s\n' "$expected" "$examples" "$guide" | LC_ALL=C sort)
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
 [ "$files" = "$expected" ] || fail "the package's files differ:$(diff <(echo "$expected") <(echo "$files"))"
 
