@@ -81,9 +81,9 @@ void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const TPatternRow& part = model->Row(index.row());
     const QRect item = option.rect;
     painter->save();
-    const bool dropMarked = index.row() == FDropIndex();
-    ItemColours::PaintBackground(painter, option, dropMarked);
-    const QColor grey = ItemColours::GreyText(option.palette, ItemColours::Background(option, dropMarked));
+    const ItemColours::TItemPens pens = ItemColours::Pens(option, index.row() == FDropIndex());
+    ItemColours::PaintBackground(painter, option, pens);
+    const QColor& grey = pens.Grey;
 
     const TImageCatalogue& images = TImageCatalogue::Instance();
     images.Icon(part.IsLinked() ? QStringLiteral("LinkedVariable") : QStringLiteral("Partial\\Partial"))
@@ -91,7 +91,7 @@ void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const QRect deleteRect = DeleteButtonRect(item);
     const QRect unlinkRect = UnlinkButtonRect(item);
-    const QColor text = option.palette.color(QPalette::Text);
+    const QColor& text = pens.Text;
     painter->setPen(grey);
     DrawText(painter, Line(item, 39, 4, item.left() + 130), part.TypeName);
     // An unlinked date-time part without a date of its own names, in grey, what it stands for;
@@ -170,15 +170,16 @@ void TTemplateItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     const QRect item = option.rect;
     painter->save();
-    ItemColours::PaintBackground(painter, option, false);
+    const ItemColours::TItemPens pens = ItemColours::Pens(option, false);
+    ItemColours::PaintBackground(painter, option, pens);
     TImageCatalogue::Instance()
         .Icon(QStringLiteral("Partial\\Partial"))
         .paint(painter, QRect(item.left() + 8, item.top() + 8, 25, 25));
     const int nameLeft = NameLeft(*templates, painter->font());
-    painter->setPen(ItemColours::GreyText(option.palette, ItemColours::Background(option, false)));
+    painter->setPen(pens.Grey);
     DrawText(painter, Line(item, TypeNameLeft, 4, item.left() + nameLeft - 2),
              templates->FieldValue(row, QStringLiteral("TypeName")).toString());
-    painter->setPen(option.palette.color(QPalette::Text));
+    painter->setPen(pens.Text);
     DrawText(painter, Line(item, nameLeft, 4, item.right() - 4),
              templates->FieldValue(row, QStringLiteral("Name")).toString());
     DrawText(painter, Line(item, nameLeft, 21, item.right() - 4), PartPiece(*DataBase, sample));

@@ -41,8 +41,8 @@ void TListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 {
     painter->save();
     const QRect rect = option.rect;
-    const bool dropMarked = index.row() == FDropIndex();
-    ItemColours::PaintBackground(painter, option, dropMarked);
+    const ItemColours::TItemPens pens = ItemColours::Pens(option, index.row() == FDropIndex());
+    ItemColours::PaintBackground(painter, option, pens);
 
     const QRect iconRect(rect.left() + Margin, rect.top() + (rect.height() - IconSize) / 2, IconSize, IconSize);
     FItemIcon.paint(painter, iconRect);
@@ -52,9 +52,8 @@ void TListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     // The texts keep clear of the button whether it shows or not: nothing moves on hover.
     QRect area(iconRect.right() + Margin, rect.top() + 2, 0, rect.height() - 4);
     area.setRight(buttonRect.left() - Margin);
-    painter->setPen(option.palette.color(QPalette::Text));
-    PaintContents(painter, option, index, area,
-                  ItemColours::GreyText(option.palette, ItemColours::Background(option, dropMarked)));
+    painter->setPen(pens.Text);
+    PaintContents(painter, option, index, area, pens.Grey);
 
     if (hot)
         FList->Buttons().at(DeleteButton).Icon.paint(painter, buttonRect);

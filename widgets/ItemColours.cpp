@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QStyleOptionViewItem>
+#include <QWidget>
 #include <cmath>
 #include <utility>
 
@@ -22,46 +23,99 @@ double Luminance(const QColor& colour)
 // The colour a share of the way from one colour to another, on whole channel values.
 QColor Between(const QColor& from, const QColor& to, double share)
 {
-    const auto channel = [share](int a, int b) { return qRound(a + (b - a) * share); };
-    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    const auto channel = [share](int x, int y) { return qRound(x + (y - x) * share); };
+    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()));
+}
+
+bool Readable(const QColor& text, const QColor& background)
+{
+    return ItemColours::ContrastRatio(text, background) >= ItemColours::MinimumContrast;
 }
 
 } // namespace
 
 namespace ItemColours {
 
-QColor Background(const QStyleOptionViewItem& option, bool dropMarked)
+QColor DropMark(const QPalette& palette)
 {
-    if (dropMarked)
-        return DropMark;
-    return option.palette.color(option.state & QStyle::State_Selected ? QPalette::Dark : QPalette::Base);
+    return Between(palette.color(QPalette::Base), palette.color(QPalette::Highlight), 0.4);
 }
 
-void PaintBackground(QPainter* painter, const QStyleOptionViewItem& option, bool dropMarked)
+bool ListFocused(const QStyleOptionViewItem& option)
 {
-    if (dropMarked || (option.state & QStyle::State_Selected))
-        painter->fillRect(option.rect, Background(option, dropMarked));
+    return option.widget && option.widget->hasFocus();
 }
 
-QColor GreyText(const QPalette& palette, const QColor& background)
+TItemPens Pens(const QStyleOptionViewItem& option, bool dropMarked)
+{
+    const QPalette& palette = option.palette;
+    TItemPens pens;
+    QColor preferred = palette.color(QPalette::Text);
+    if (dropMarked) {
+        pens.Background = DropMark(palette);
+        pens.Filled = true;
+    } else if (option.state & QStyle::State_Selected) {
+        pens.Filled = true;
+        // The focused list shows its selection in the highlight, the other one in the quieter
+        // button shadow: the user sees which list the keys act on.
+        if (ListFocused(option)) {
+            pens.Background = palette.color(QPalette::Highlight);
+            preferred = palette.color(QPalette::HighlightedText);
+        } else {
+            pens.Background = palette.color(QPalette::Dark);
+        }
+    } else {
+        pens.Background = palette.color(QPalette::Base);
+    }
+    pens.Text = ReadableText(palette, preferred, pens.Background);
+    pens.Grey = GreyText(palette, pens.Background, pens.Text);
+    return pens;
+}
+
+void PaintBackground(QPainter* painter, const QStyleOptionViewItem& option, const TItemPens& pens)
+{
+    if (pens.Filled)
+        painter->fillRect(option.rect, pens.Background);
+}
+
+QColor ReadableText(const QPalette& palette, const QColor& preferred, const QColor& background)
+{
+    if (Readable(preferred, background))
+        return preferred;
+    QColor best = preferred;
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::WindowText, QPalette::HighlightedText, QPalette::BrightText}) {
+        const QColor candidate = palette.color(role);
+        if (ContrastRatio(candidate, background) > ContrastRatio(best, background))
+            best = candidate;
+    }
+    if (Readable(best, background))
+        return best;
+    // One of black and white reads on any colour (at 4.58:1 or better).
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
+}
+
+QColor GreyText(const QPalette& palette, const QColor& background, const QColor& text)
 {
     const QColor grey = palette.color(QPalette::Disabled, QPalette::Text).toRgb();
-    const QColor text = palette.color(QPalette::Text).toRgb();
-    const auto readable = [&](const QColor& colour) { return ContrastRatio(colour, background) >= MinimumContrast; };
-    if (readable(grey))
+    if (Readable(grey, background))
         return grey;
     // The least share of the text colour that reads; the steps are finer than a channel's.
     double unreadable = 0.0;
     double enough = 1.0;
     for (int step = 0; step < 10; ++step) {
         const double middle = (unreadable + enough) / 2;
-        if (readable(Between(grey, text, middle)))
+        if (Readable(Between(grey, text, middle), background))
             enough = middle;
         else
             unreadable = middle;
     }
-    const QColor darker = Between(grey, text, enough);
-    return readable(darker) ? darker : text;
+    const QColor nearer = Between(grey, text, enough);
+    return Readable(nearer, background) ? nearer : text.toRgb();
 }
 
 double ContrastRatio(const QColor& first, const QColor& second)
