@@ -45,10 +45,11 @@ TFormPartialEdit::TFormPartialEdit(QWidget* AOwner)
     layout->addStretch();
     layout->addLayout(buttonRow);
 
-    setTabOrder(EditString, EditDateTime);
-    setTabOrder(EditDateTime, ComboBoxDateTime);
-    setTabOrder(ComboBoxDateTime, EditInteger);
-    setTabOrder(EditInteger, ButtonOK);
+    // Tab follows the row as it reads: the choice of what a date stands for before its date.
+    setTabOrder(EditString, EditInteger);
+    setTabOrder(EditInteger, ComboBoxDateTime);
+    setTabOrder(ComboBoxDateTime, EditDateTime);
+    setTabOrder(EditDateTime, ButtonOK);
     setTabOrder(ButtonOK, ButtonCancel);
 
     connect(EditString, &QLineEdit::textChanged, this, [this] { RunReportingErrors([this] { EditStringChange(); }); });

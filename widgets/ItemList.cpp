@@ -1,6 +1,7 @@
 #include "ItemList.h"
 
 #include "ErrorReport.h"
+#include "FocusFrame.h"
 #include "ListDragData.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@ TItemList::TItemList(QWidget* parent)
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShowFocusFrame(this);
 }
 
 int TItemList::AddButton(TItemButton button)
@@ -250,4 +252,17 @@ bool TItemList::viewportEvent(QEvent* event)
         }
         return QListView::viewportEvent(event);
     });
+}
+
+// The delegate draws the selection by the list's focus: the whole list is drawn anew.
+void TItemList::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void TItemList::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
 }

@@ -8,6 +8,8 @@
 
 // A list whose items are drawn from one item template by its delegate, 41 pixels high, with
 // buttons inside the items that show only on the item under the pointer and work on click.
+// While it has the keyboard focus it wears the style's focus frame inside its edge, also when
+// it holds no item or none is selected, and its delegate shows the selection stronger.
 // The list knows where each button stands and when it shows; the delegate paints it.
 class TItemList : public QListView
 {
@@ -72,6 +74,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void SetHotIndex(int row);
