@@ -70,7 +70,7 @@ TPartItemDelegate::TPartItemDelegate(TItemList* list, std::function<int()> dropI
 
 QSize TPartItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), TItemList::ItemHeight);
+    return QSize(option.rect.width(), TItemList::RowHeight(option.font));
 }
 
 void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -100,7 +100,9 @@ void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         && (part.Data.isEmpty() || ValueText::IsItemDate(part.Data));
     const bool steps = part.Type == TypeCodes::SourceName && !part.Data.isEmpty();
     painter->setPen(standIn || steps ? grey : text);
-    DrawText(painter, Line(item, 131, 20, deleteRect.left() - 4),
+    // The second line stands below the first as far as the font's line needs.
+    const int second = std::max(20, 4 + TItemList::LineHeight(painter->font()));
+    DrawText(painter, Line(item, 131, second, deleteRect.left() - 4),
              steps                     ? StepsSummary(part.Data)
                  : !standIn            ? part.vName
                  : part.Data.isEmpty() ? QStringLiteral("実行時日時")
@@ -138,7 +140,7 @@ TTemplateItemDelegate::TTemplateItemDelegate(QObject* parent)
 
 QSize TTemplateItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), TItemList::ItemHeight);
+    return QSize(option.rect.width(), TItemList::RowHeight(option.font));
 }
 
 int TTemplateItemDelegate::NameLeft(const TListQuery& templates, const QFont& font) const
@@ -182,7 +184,8 @@ void TTemplateItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setPen(pens.Text);
     DrawText(painter, Line(item, nameLeft, 4, item.right() - 4),
              templates->FieldValue(row, QStringLiteral("Name")).toString());
-    DrawText(painter, Line(item, nameLeft, 21, item.right() - 4), PartPiece(*DataBase, sample));
+    DrawText(painter, Line(item, nameLeft, std::max(21, 4 + TItemList::LineHeight(painter->font())), item.right() - 4),
+             PartPiece(*DataBase, sample));
     PaintBottomLine(painter, option);
     painter->restore();
 }

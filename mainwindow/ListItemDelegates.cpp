@@ -6,6 +6,7 @@
 #include "ListQuery.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -13,9 +14,12 @@ constexpr int IconSize = 24;
 constexpr int Margin = 6;
 constexpr int ButtonSize = 24;
 
+// One line of text, elided to the width of rect. Not clipped to the line: the rows are as high
+// as the font's lines, and a fallback font's glyph may still reach a pixel beyond.
 void DrawElided(QPainter* painter, const QRect& rect, const QString& text, int flags)
 {
-    painter->drawText(rect, flags, painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+    painter->drawText(rect, flags | Qt::TextDontClip,
+                      painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 } // namespace
@@ -34,7 +38,7 @@ QRect TListItemDelegate::DeleteButtonRect(const QRect& item)
 
 QSize TListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), TItemList::ItemHeight);
+    return QSize(option.rect.width(), TItemList::RowHeight(option.font));
 }
 
 void TListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -49,8 +53,10 @@ void TListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const bool hot = FList->ButtonShown(DeleteButton, index.row());
     const QRect buttonRect = DeleteButtonRect(rect);
-    // The texts keep clear of the button whether it shows or not: nothing moves on hover.
-    QRect area(iconRect.right() + Margin, rect.top() + 2, 0, rect.height() - 4);
+    // Two lines of the font's height, in the middle of the item. The texts keep clear of the
+    // button whether it shows or not: nothing moves on hover.
+    const int lines = 2 * TItemList::LineHeight(painter->font());
+    QRect area(iconRect.right() + Margin, rect.top() + (rect.height() - lines) / 2, 0, lines);
     area.setRight(buttonRect.left() - Margin);
     painter->setPen(pens.Text);
     PaintContents(painter, option, index, area, pens.Grey);
@@ -93,7 +99,14 @@ TVariableItemDelegate::TVariableItemDelegate(TItemList* list, std::function<int(
 void TVariableItemDelegate::PaintContents(QPainter* painter, const QStyleOptionViewItem&, const QModelIndex& index,
                                           const QRect& area, const QColor& grey) const
 {
-    const int typeWidth = qMin(90, area.width() / 3);
+    // The type names stand in a column as wide as the widest of them, as far as half the item.
+    const QFontMetrics metrics = painter->fontMetrics();
+    int widest = 0;
+    for (int row = 0; row < index.model()->rowCount(); ++row)
+        widest = std::max(
+            widest,
+            metrics.horizontalAdvance(Field(index.model()->index(row, 0), QStringLiteral("TypeName")).toString()));
+    const int typeWidth = std::min(widest + 1, area.width() / 2);
     const QRect typeRect(area.left(), area.top(), typeWidth, area.height() / 2);
     const QRect nameRect(typeRect.right() + Margin, area.top(), area.width() - typeWidth - Margin, typeRect.height());
     const QRect dataRect(nameRect.left(), nameRect.bottom() + 1, nameRect.width(), area.height() - nameRect.height());

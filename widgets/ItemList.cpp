@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QStatusTipEvent>
 #include <QToolTip>
+#include <algorithm>
 
 TItemList::TItemList(QWidget* parent)
     : QListView(parent)
@@ -25,6 +27,18 @@ TItemList::TItemList(QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ShowFocusFrame(this);
+}
+
+int TItemList::LineHeight(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const QRect ink = metrics.boundingRect(QStringLiteral("撮影日_連番Ágjy"));
+    return std::max(metrics.height() + std::max(0, metrics.leading()), ink.height() + 1);
+}
+
+int TItemList::RowHeight(const QFont& font)
+{
+    return std::max(ItemHeight, 2 * LineHeight(font) + 4);
 }
 
 int TItemList::AddButton(TItemButton button)

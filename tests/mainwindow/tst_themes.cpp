@@ -1,9 +1,11 @@
-// The program's own drawing in a light, a dark and a high-contrast theme: every text an item
-// of the main window's lists and of the pattern editor's lists draws reads on the background
-// under it, in every state of the item.
+// The program's own drawing in a light, a dark and a high-contrast theme, and in the fonts and
+// sizes a desktop may choose: every text an item of the main window's lists and of the pattern
+// editor's lists draws reads on the background under it, in every state of the item, and the
+// items of the main window are as high and their type names as wide as their texts need.
 #include "../support/ItemContrast.h"
 #include "../support/ThemePalettes.h"
 #include "ItemList.h"
+#include "ListQuery.h"
 #include "PatternCommands.h"
 #include "SqlExec.h"
 #include "UnitData.h"
@@ -11,10 +13,22 @@
 #include "UnitPatternEdit.h"
 
 #include <QApplication>
+#include <QSplitter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+namespace {
+
+// Whether inner lies inside outer, edges included; also for the ink of a space, which has no width.
+bool Within(const QRectF& inner, const QRectF& outer)
+{
+    return inner.left() >= outer.left() && inner.right() <= outer.right() && inner.top() >= outer.top()
+        && inner.bottom() <= outer.bottom();
+}
+
+} // namespace
 
 class TestThemes : public QObject
 {
@@ -28,12 +42,15 @@ private Q_SLOTS:
     void itemTextsReadable();
     void focusedSelectionStandsOut_data();
     void focusedSelectionStandsOut();
+    void rowTextsWhole_data();
+    void rowTextsWhole();
 
 private:
     TItemList* List(const QString& name) const;
 
     QTemporaryDir m_dir;
     QPalette m_original;
+    QFont m_originalFont;
     std::unique_ptr<TDataBase> m_db;
     std::unique_ptr<TFormMain> m_form;
     TFormPatternEdit* m_editor = nullptr;
@@ -43,11 +60,14 @@ void TestThemes::initTestCase()
 {
     qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("state"))));
     m_original = QApplication::palette();
+    m_originalFont = QApplication::font();
     m_db = std::make_unique<TDataBase>();
     QSqlQuery query(m_db->Connection());
     for (const char* statement : {
              "INSERT INTO VariablesTable (Name, Type, Data) VALUES ('連番', 5, '7')",
              "INSERT INTO VariablesTable (Name, Type, Data) VALUES ('撮影日', 3, '2024/07/12 9:05:00')",
+             "INSERT INTO VariablesTable (Name, Type, Data) VALUES ('撮影者', 2, 'gy_jp')",
+             "INSERT INTO VariablesTable (Name, Type, Data) VALUES ('版', 4, '3')",
              "INSERT INTO RenamesTable (Name) VALUES ('撮影日_連番')",
              "INSERT INTO RenamesTable (Name) VALUES ('other')",
              // A text, a number linked to the counter, a date-time without a value (a stand-in).
@@ -73,6 +93,7 @@ void TestThemes::initTestCase()
 void TestThemes::cleanupTestCase()
 {
     QApplication::setPalette(m_original);
+    QApplication::setFont(m_originalFont);
     if (m_editor)
         m_editor->ActionCancelExecute();
     m_form.reset();
@@ -177,6 +198,78 @@ void TestThemes::focusedSelectionStandsOut()
     const QColor focused = background(m_form->ControlListPatterns);
     QVERIFY2(focused != unfocused, qPrintable(focused.name()));
     QCOMPARE(focused, m_form->ControlListPatterns->viewport()->palette().color(QPalette::Highlight));
+}
+
+void TestThemes::rowTextsWhole_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<qreal>("ratio");
+    // A font without Japanese (its fallback draws it, taller than the font's own lines) and
+    // the Japanese one.
+    for (const char* family : {"DejaVu Sans", "Noto Sans CJK JP"}) {
+        for (const int points : {8, 12, 16, 20}) {
+            for (const qreal ratio : {1.0, 1.5, 2.0})
+                QTest::addRow("%s %d pt, ratio %.1f", family, points, ratio) << family << points << ratio;
+        }
+    }
+}
+
+// Every pattern's name and sample, and every variable's type name, name and value, are drawn
+// whole: not elided, and no glyph (the underscore below the base line among them) outside its
+// item or the clip it was drawn under.
+void TestThemes::rowTextsWhole()
+{
+    QFETCH(QString, family);
+    QFETCH(int, points);
+    QFETCH(qreal, ratio);
+    QApplication::setPalette(ThemePalette(QStringLiteral("light")));
+    QFont font(family);
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    // Wide enough for the texts: the test is about what the font needs, not about the width.
+    m_form->resize(1600, 900);
+    m_form->findChild<QSplitter*>(QStringLiteral("Splitter1"))->setSizes({800, 800});
+    QCoreApplication::processEvents();
+    for (TItemList* view : {m_form->ControlListPatterns, m_form->ControlListVariable}) {
+        view->doItemsLayout();
+        const auto* query = qobject_cast<const TListQuery*>(view->model());
+        QVERIFY(query);
+        for (int row = 0; row < query->rowCount(); ++row) {
+            const auto field
+                = [&](const char* column) { return query->FieldValue(row, QString::fromLatin1(column)).toString(); };
+            const QStringList expected = view == m_form->ControlListPatterns
+                ? QStringList {field("Name"), m_form->PatternSampleForDrawing(field("rId").toInt())}
+                : QStringList {field("TypeName"), field("Name"), field("Data")};
+            const QModelIndex index = view->model()->index(row, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(view->viewport());
+            option.widget = view;
+            option.rect = view->visualRect(index);
+            TPaintRecorder recorder(view->viewport()->size(), Qt::white, ratio);
+            QPainter painter(&recorder);
+            painter.setFont(view->font());
+            view->itemDelegate()->paint(&painter, option, index);
+            painter.end();
+            QString drawn;
+            for (const TPaintRecorder::TText& text : recorder.Texts()) {
+                drawn += text.Text;
+                const QRectF item(option.rect);
+                QVERIFY2(Within(text.Ink, item),
+                         qPrintable(QStringLiteral("「%1」 beyond its item: %2,%3 %4x%5 in %6 high")
+                                        .arg(text.Text)
+                                        .arg(text.Ink.x())
+                                        .arg(text.Ink.y())
+                                        .arg(text.Ink.width())
+                                        .arg(text.Ink.height())
+                                        .arg(item.height())));
+                QVERIFY2(text.Clip.isEmpty() || Within(text.Ink, text.Clip),
+                         qPrintable(QStringLiteral("「%1」 clipped").arg(text.Text)));
+            }
+            for (const QString& whole : expected)
+                QVERIFY2(drawn.contains(whole), qPrintable(QStringLiteral("「%1」 in 「%2」").arg(whole, drawn)));
+        }
+    }
 }
 
 QTEST_MAIN(TestThemes)
