@@ -1,14 +1,19 @@
 #include "FocusFrame.h"
 
 #include "ErrorReport.h"
+#include "ItemColours.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
+#include <QPen>
 
 namespace {
+
+constexpr int FrameWidth = 2;
+// What a line that marks something needs against what lies beside it, as the web's
+// accessibility guidelines ask of parts of controls.
+constexpr double FrameContrast = 3.0;
 
 // Lies over the view's viewport, lets every event through to it, and paints the frame while
 // the view has the focus. It is the view's child, not the viewport's: scrolling moves the
@@ -55,13 +60,18 @@ protected:
         if (!FView->hasFocus())
             return;
         RunReportingErrors([this] {
+            // A line in the highlight colour round the edge; where the theme's highlight hardly
+            // differs from the list's base (some dark themes), in its text colour. Not filled:
+            // the frame lies over the items and must not change their colours.
+            const QPalette& palette = FView->palette();
+            const QColor base = palette.color(QPalette::Base);
+            QColor colour = palette.color(QPalette::Highlight);
+            if (ItemColours::ContrastRatio(colour, base) < FrameContrast)
+                colour = palette.color(QPalette::Text);
             QPainter painter(this);
-            QStyleOptionFocusRect frame;
-            frame.initFrom(FView);
-            frame.rect = rect().adjusted(1, 1, -1, -1);
-            frame.backgroundColor = FView->palette().color(QPalette::Base);
-            frame.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
-            FView->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, FView);
+            painter.setPen(QPen(colour, FrameWidth));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
         });
     }
 

@@ -9,7 +9,7 @@
 // A list whose items are drawn from one item template by its delegate, 41 pixels high or as
 // high as two lines of its font need, with
 // buttons inside the items that show only on the item under the pointer and work on click.
-// While it has the keyboard focus it wears the style's focus frame inside its edge, also when
+// While it has the keyboard focus it wears a focus frame inside its edge, also when
 // it holds no item or none is selected, and its delegate shows the selection stronger.
 // The list knows where each button stands and when it shows; the delegate paints it.
 class TItemList : public QListView
