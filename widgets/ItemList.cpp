@@ -237,6 +237,17 @@ void TItemList::keyPressEvent(QKeyEvent* event)
             Q_EMIT DeletePressed();
             event->accept();
             return;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            // With nothing selected the first arrow chooses the first item: no item shows a
+            // mark, so a step from the one the list stands on would skip it unseen.
+            if (SelectedIndex() == -1 && model() && model()->rowCount() > 0) {
+                SetSelectedIndex(0);
+                event->accept();
+                return;
+            }
+            QListView::keyPressEvent(event);
+            return;
         default:
             QListView::keyPressEvent(event);
         }

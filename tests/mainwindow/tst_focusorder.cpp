@@ -117,6 +117,8 @@ private Q_SLOTS:
 
     void tabReachesEveryControlInReadingOrder_data();
     void tabReachesEveryControlInReadingOrder();
+    void firstArrowChoosesFirstItem_data();
+    void firstArrowChoosesFirstItem();
 
 private:
     QTemporaryDir m_dir;
@@ -132,6 +134,7 @@ void TestFocusOrder::initTestCase()
     for (const char* statement : {
              "INSERT INTO VariablesTable (Name, Type, Data) VALUES ('連番', 5, '7')",
              "INSERT INTO RenamesTable (Name) VALUES ('連番付き')",
+             "INSERT INTO RenamesTable (Name) VALUES ('other')",
              "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 1, 2, 'A_', 0)",
              "INSERT INTO PatternsTable (rId, Sort, tId, Data, vId) VALUES (1, 2, 5, NULL, 1)",
          })
@@ -230,6 +233,29 @@ void TestFocusOrder::tabReachesEveryControlInReadingOrder()
     // nothing moves).
     if (order.size() > 1)
         QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(u", ")));
+}
+
+void TestFocusOrder::firstArrowChoosesFirstItem_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Down") << int(Qt::Key_Down);
+    QTest::newRow("Up") << int(Qt::Key_Up);
+}
+
+// With nothing selected (as at the start, or after a list is reloaded), the first arrow key
+// chooses the first item: nothing shows which item the list stands on, so the user expects it.
+void TestFocusOrder::firstArrowChoosesFirstItem()
+{
+    QFETCH(int, key);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_db->RefreshTarvolinDB();
+    TItemList* list = m_form->ControlListPatterns;
+    list->SetSelectedIndex(-1);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key(key));
+    QCOMPARE(list->SelectedIndex(), 0);
+    QCOMPARE(m_form->SelectedRenameId, 1);
 }
 
 QTEST_MAIN(TestFocusOrder)
