@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end under Xvfb by the keyboard alone, as a user without a mouse would work: Tarvolin
 # starts with a project; Alt+F and I open the pick dialog, the names of two photos typed there
-# and Enter make them the items the window holds; Down chooses the first pattern (a counter), F2
+# and Enter make them the items the window holds; Up goes to the first pattern (a counter), F2
 # renames and Enter answers the confirmation, and the photos must carry the counter in name
 # order on the disk; Ctrl+Z must give them their names back. Every step is a key press
 # (xdotool key); the pointer never moves. Exits 0 when all of that holds.
@@ -57,8 +57,9 @@ xdotool type --delay 30 '"IMG_1.JPG" "IMG_2.JPG"'
 xdotool key Return
 sleep 1
 
-# The pattern list has the focus from the start: Down chooses the first pattern, 連番付き.
-keys "$tarvolin" Down F2
+# The pattern list has the focus from the start; Tab goes to the variable list and Shift+Tab back,
+# then Up goes to the first pattern, 連番付き.
+keys "$tarvolin" Tab shift+Tab Up F2
 box="$(wait_window '^確認$')"
 xdotool windowfocus "$box" 2>/dev/null || true
 sleep 0.3
