@@ -1,24 +1,13 @@
 #include "ItemColours.h"
 
+#include "ReadableGrey.h"
+
 #include <QPainter>
 #include <QPalette>
 #include <QStyleOptionViewItem>
 #include <QWidget>
-#include <cmath>
-#include <utility>
 
 namespace {
-
-double Linear(double channel)
-{
-    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(const QColor& colour)
-{
-    const QColor rgb = colour.toRgb();
-    return 0.2126 * Linear(rgb.redF()) + 0.7152 * Linear(rgb.greenF()) + 0.0722 * Linear(rgb.blueF());
-}
 
 // The colour a share of the way from one colour to another, on whole channel values.
 QColor Between(const QColor& from, const QColor& to, double share)
@@ -101,30 +90,12 @@ QColor ReadableText(const QPalette& palette, const QColor& preferred, const QCol
 
 QColor GreyText(const QPalette& palette, const QColor& background, const QColor& text)
 {
-    const QColor grey = palette.color(QPalette::Disabled, QPalette::Text).toRgb();
-    if (Readable(grey, background))
-        return grey;
-    // The least share of the text colour that reads; the steps are finer than a channel's.
-    double unreadable = 0.0;
-    double enough = 1.0;
-    for (int step = 0; step < 10; ++step) {
-        const double middle = (unreadable + enough) / 2;
-        if (Readable(Between(grey, text, middle), background))
-            enough = middle;
-        else
-            unreadable = middle;
-    }
-    const QColor nearer = Between(grey, text, enough);
-    return Readable(nearer, background) ? nearer : text.toRgb();
+    return ReadableGrey::On(palette.color(QPalette::Disabled, QPalette::Text), background, text);
 }
 
 double ContrastRatio(const QColor& first, const QColor& second)
 {
-    double lighter = Luminance(first);
-    double darker = Luminance(second);
-    if (lighter < darker)
-        std::swap(lighter, darker);
-    return (lighter + 0.05) / (darker + 0.05);
+    return ReadableGrey::ContrastRatio(first, second);
 }
 
 } // namespace ItemColours

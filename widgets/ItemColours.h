@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadableGrey.h"
+
 #include <QColor>
 
 class QPainter;
@@ -15,7 +17,7 @@ class QStyleOptionViewItem;
 namespace ItemColours {
 
 // The least contrast a text keeps against the background it is drawn on.
-constexpr double MinimumContrast = 4.5;
+constexpr double MinimumContrast = ReadableGrey::MinimumContrast;
 
 struct TItemPens
 {

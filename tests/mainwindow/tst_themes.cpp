@@ -4,6 +4,8 @@
 // items of the main window are as high and their type names as wide as their texts need.
 #include "../support/ItemContrast.h"
 #include "../support/ThemePalettes.h"
+#include "About.h"
+#include "EmptyListHint.h"
 #include "ItemList.h"
 #include "ListQuery.h"
 #include "PatternCommands.h"
@@ -13,8 +15,10 @@
 #include "UnitPatternEdit.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSplitter>
 #include <QSqlQuery>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -44,6 +48,10 @@ private Q_SLOTS:
     void focusedSelectionStandsOut();
     void rowTextsWhole_data();
     void rowTextsWhole();
+    void aboutVersionReadable_data();
+    void aboutVersionReadable();
+    void emptyListHintReadable_data();
+    void emptyListHintReadable();
 
 private:
     TItemList* List(const QString& name) const;
@@ -270,6 +278,52 @@ void TestThemes::rowTextsWhole()
                 QVERIFY2(drawn.contains(whole), qPrintable(QStringLiteral("「%1」 in 「%2」").arg(whole, drawn)));
         }
     }
+}
+
+void TestThemes::aboutVersionReadable_data()
+{
+    focusedSelectionStandsOut_data();
+}
+
+// The About box's grey version line reads on the box in every theme (a fixed grey did not on
+// a light one).
+void TestThemes::aboutVersionReadable()
+{
+    QFETCH(QString, palette);
+    QApplication::setPalette(ThemePalette(palette));
+    TAboutBox box;
+    const QPalette& shown = box.Version->palette();
+    const double contrast
+        = ItemColours::ContrastRatio(shown.color(QPalette::WindowText), shown.color(QPalette::Window));
+    QVERIFY2(contrast >= ItemColours::MinimumContrast, qPrintable(QString::number(contrast)));
+}
+
+void TestThemes::emptyListHintReadable_data()
+{
+    focusedSelectionStandsOut_data();
+}
+
+// The hint an empty list shows reads on the list: its strongest pixel against the list's base
+// reaches the contrast a text needs (the theme's disabled grey alone did not on a dark one).
+void TestThemes::emptyListHintReadable()
+{
+    QFETCH(QString, palette);
+    QApplication::setPalette(ThemePalette(palette));
+    TItemList list;
+    QStringListModel empty;
+    list.setModel(&empty);
+    new TEmptyListHint(&list, QStringLiteral("パターンがありません。"));
+    list.resize(300, 120);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const QImage picture = list.viewport()->grab().toImage();
+    const QColor base = list.palette().color(QPalette::Base);
+    double strongest = 1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            strongest = std::max(strongest, ItemColours::ContrastRatio(picture.pixelColor(x, y), base));
+    }
+    QVERIFY2(strongest >= ItemColours::MinimumContrast, qPrintable(QString::number(strongest)));
 }
 
 QTEST_MAIN(TestThemes)
