@@ -3,7 +3,6 @@
 // in docs/ (scripts/theme-screenshots.sh).
 // Usage: tarvolin_theme_showcase light|dark project.tvx output.png
 #include "../support/ThemePalettes.h"
-#include "ApplicationStyle.h"
 #include "ErrorReport.h"
 #include "ItemList.h"
 #include "Translation.h"
@@ -29,7 +28,7 @@ int main(int argc, char* argv[])
     const QString theme = QString::fromLocal8Bit(argv[1]);
     const QString project = QString::fromLocal8Bit(argv[2]);
     const QString output = QString::fromLocal8Bit(argv[3]);
-    QApplication::setStyle(new TApplicationStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(ThemePalette(theme));
 
     // As the program starts: the window first, then the store.
