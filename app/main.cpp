@@ -1,5 +1,4 @@
 #include "AccessibleNames.h"
-#include "ApplicationStyle.h"
 #include "ErrorReport.h"
 #include "ExeVersion.h"
 #include "ImageCatalogue.h"
@@ -138,8 +137,6 @@ int main(int argc, char* argv[])
         return EXIT_FAILURE;
     }
     TApplication application(argc, argv);
-    // Before the first widget, which would make the desktop's style.
-    QApplication::setStyle(new TApplicationStyle);
     InstallJapaneseTranslation(application);
     AccessibleNames::InstallForEveryWindow();
     // Lets Wayland desktops match the window with its desktop entry.

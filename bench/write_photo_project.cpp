@@ -1,5 +1,5 @@
 // Writes the photo project of the rename benchmarks to the path given, for timings of the whole
-// command from outside (farm-bench): with --save each run goes on numbering where the last
+// command from outside (in paired runs): with --save each run goes on numbering where the last
 // ended, so the same command renames the same folder again and again.
 #include "UnitData.h"
 #include "support/PhotoProject.h"

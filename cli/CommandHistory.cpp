@@ -13,7 +13,8 @@ int RunHistory(const QStringList& arguments)
         return *exitCode;
 
     const TJournal journal;
-    Cli::RecoverJournal(journal);
+    // The history reads every batch: damage inside a closed one is reported, and its items looked for.
+    Cli::RecoverJournal(journal, true);
     for (const TJournalBatch& batch : journal.Batches()) {
         Cli::Write(stdout,
                    Cli::Record({batch.Id, batch.Time.toString(Qt::ISODate), static_cast<int>(batch.Items.size()),

@@ -5,14 +5,15 @@
 #include "CliCommon.h"
 #include "CliJournal.h"
 #include "Commands.h"
+#include "FieldBytes.h"
 #include "ItemOrder.h"
 #include "ItemPaths.h"
 #include "Journal.h"
-#include "KeptUntilExit.h"
 #include "NameSteps.h"
 #include "PathList.h"
 #include "SafeRename.h"
 #include "StopSignals.h"
+#include "SystemPath.h"
 #include "TerminalQuestion.h"
 #include "UnitData.h"
 
@@ -39,6 +40,22 @@ bool AskOnTerminal(const TBatchPlan& plan, std::istream& answers)
     return Cli::AskYesNo(lines.join(u'\n'), QStringLiteral("Rename?"), answers);
 }
 
+// The most the lines of a rename take: each item's paths as a line prints them (an escape doubles
+// a byte at most), with room for the number a target taken meanwhile gets.
+qint64 MostLineBytes(const TBatchPlan& plan)
+{
+    const auto fieldBytes = [](const QString& path, const QByteArray& native) {
+        const QByteArray bytes = native.isEmpty() ? SystemPath::ToNative(path) : native;
+        return FieldBytes::ArePlain(bytes) ? bytes.size() : 2 * bytes.size();
+    };
+    constexpr qint64 numberBytes = 13;
+    qint64 bytes = 0;
+    for (const TBatchItem& item : plan.Items)
+        bytes += fieldBytes(item.Source, item.SourceNative) + fieldBytes(item.Target, item.TargetNative) + 2
+            + numberBytes;
+    return bytes;
+}
+
 } // namespace
 
 int RunRename(const QStringList& arguments)
@@ -62,6 +79,14 @@ int RunRename(const QStringList& arguments)
         return 2;
     }
 
+    const bool journaled = !dryRun && !options.Flags.contains(Cli::NoJournalFlag);
+    const TJournal journal;
+    // A batch cut short may have left an item under a temporary name, or the items it moved
+    // where this batch plans names: it is found and ended first, as the window does when it
+    // starts.
+    if (journaled)
+        Cli::RecoverJournal(journal);
+
     const QString project = options.Positional.constFirst();
     TDataBase store;
     const int rId = Cli::OpenProjectPattern(store, options);
@@ -69,10 +94,10 @@ int RunRename(const QStringList& arguments)
         return 2;
 
     bool allRenamed = true;
-    const std::optional<QStringList>& given = Cli::KeptUntilExit(Cli::GivenPaths(options, allRenamed));
+    const std::optional<QStringList> given = Cli::GivenPaths(options, allRenamed);
     if (!given)
         return 2;
-    QStringList& sources = Cli::KeptUntilExit(QStringList());
+    QStringList sources;
     sources.reserve(given->size());
     for (const QString& path : *given) {
         if (const QString refusal = Cli::RenameRefusal(path); !refusal.isEmpty()) {
@@ -129,20 +154,34 @@ int RunRename(const QStringList& arguments)
         return false;
     };
     try {
-        const TBatchPlan& plan
-            = Cli::KeptUntilExit(PlanBatch(rId, InItemOrder(sources, options.Order), options.At.value_or(QDateTime())));
+        const TBatchPlan plan = PlanBatch(rId, InItemOrder(sources, options.Order), options.At.value_or(QDateTime()));
+        // Without the journal the lines are undo's only record: undo must be able to read them.
+        if (lineByLine && MostLineBytes(plan) > Cli::MaxLogBytes) {
+            Cli::PrintError(QStringLiteral("nothing renamed: the lines of this batch could take more than the %1 MiB "
+                                           "undo reads; rename the items in smaller batches")
+                                .arg(Cli::MaxLogBytes / (1024 * 1024)));
+            return 2;
+        }
         if (asking && !AskOnTerminal(plan, fromTerminal ? static_cast<std::istream&>(terminal) : std::cin))
             return 1;
         if (dryRun) {
             RunBatch(plan, TRenameMode::DryRun, goOn, report);
         } else {
-            const TJournal journal;
-            TJournalWriter writer(options.Flags.contains(Cli::NoJournalFlag) ? nullptr : &journal, TJournalKind::Rename,
-                                  0, Cli::ItemPath(project), plan.PatternName);
+            TJournalWriter writer(journaled ? &journal : nullptr, TJournalKind::Rename, 0, Cli::ItemPath(project),
+                                  plan.PatternName);
             Cli::CatchStopSignals();
-            if (!RunJournaledBatch(plan, writer, goOn, report)) {
+            const std::optional<TBatchResult> result = RunJournaledBatch(plan, writer, goOn, report);
+            if (!result) {
                 Cli::PrintJournalRefusal(QStringLiteral("nothing renamed"), writer.Refusal());
                 return 2;
+            }
+            // What moved stands; the next run's recovery finds it, as after a kill.
+            if (!result->JournalFailure.isEmpty()) {
+                allRenamed = false;
+                Cli::PrintError(
+                    QStringLiteral("stopped: the journal cannot be written (%1); %2 item(s) left as they are")
+                        .arg(result->JournalFailure)
+                        .arg(plan.Items.size() - result->Items.size()));
             }
         }
         if (outputFailure.isEmpty() && pace.Pending() > 0)

@@ -11,6 +11,7 @@
 #include "JournalUndo.h"
 #include "RenameLog.h"
 #include "SafeRename.h"
+#include "StopSignals.h"
 #include "SystemPath.h"
 #include "TerminalQuestion.h"
 
@@ -36,8 +37,8 @@ const QString BatchOption = QStringLiteral("--batch");
 
 const QString ReplacedItemText = QStringLiteral("another item has taken its place since the rename");
 
-// A log of a million renames of long paths stays below this; /dev/zero does not.
-constexpr qint64 MaxLogBytes = 64 * 1024 * 1024;
+// Every log a rename prints stays below this; /dev/zero does not.
+constexpr qint64 MaxLogBytes = Cli::MaxLogBytes;
 
 // The system's codes for what the real move meets: the item gone, its old name taken.
 #ifdef _WIN32
@@ -197,15 +198,20 @@ bool ReadLog(const QString& log, const TJournal& journal, TUndoLines& undo)
 bool ReadJournalBatch(const TJournal& journal, int batchId, TUndoLines& undo)
 {
     std::optional<TJournalBatch> chosen;
+    // Read with the rest: an undo stopped before its end left some of the batch's items back.
+    std::vector<TJournalBatch> batches = journal.Batches();
     if (batchId > 0) {
-        chosen = journal.Batch(batchId);
+        for (TJournalBatch& batch : batches) {
+            if (batch.Id == batchId)
+                chosen = std::move(batch);
+        }
         if (!chosen) {
             Cli::PrintError(
                 QStringLiteral("no batch %1 in the journal (tarvolin-cli history lists them)").arg(batchId));
             return false;
         }
     } else {
-        for (TJournalBatch& batch : journal.Batches()) {
+        for (TJournalBatch& batch : batches) {
             if (batch.Kind != TJournalKind::Undo && !batch.Undone && batch.MovedCount() > 0) {
                 chosen = std::move(batch);
                 break;
@@ -248,7 +254,8 @@ int RunUndo(const QStringList& arguments)
         return *exitCode;
 
     const TJournal journal;
-    Cli::RecoverJournal(journal);
+    // An undo reads every batch: damage inside a closed one is reported, and its items looked for.
+    Cli::RecoverJournal(journal, true);
     const bool fromLog = !options.Positional.isEmpty();
     const QString log = fromLog ? options.Positional.constFirst() : QString();
     TUndoLines undo;
@@ -330,13 +337,40 @@ int RunUndo(const QStringList& arguments)
             setMoves.push_back({moves[index].OldPath, moves[index].NewPath, TargetNameOf(moves[index].NewPath)});
             identities.push_back(undo.Identities[lines.size() - 1 - index]);
         }
-        MoveCheckedSet(setMoves, identities, TTakenTarget::Fails, writer, {}, [&](const TBatchOutcome& outcome) {
-            QString reason = outcome.Moved ? QString() : outcome.Reason;
-            if (reason == ReplacedItemReason())
-                reason = ReplacedItemText;
-            printOutcome(outcome.Source, outcome.Target, reason);
-        });
+        // A signal stops the undo before its next item, as it stops a rename; the undo stays
+        // unfinished, and the next undo goes on with the same batch.
+        const TBatchProgress goOn = [](int done, int) {
+            Cli::WaitAtForTesting(done);
+            return Cli::StopSignal() == 0;
+        };
+        Cli::CatchStopSignals();
+        const TBatchResult result = MoveCheckedSet(setMoves, identities, TTakenTarget::Fails, writer, goOn,
+                                                   [&](const TBatchOutcome& outcome) {
+                                                       QString reason = outcome.Moved ? QString() : outcome.Reason;
+                                                       if (reason == ReplacedItemReason())
+                                                           reason = ReplacedItemText;
+                                                       printOutcome(outcome.Source, outcome.Target, reason);
+                                                   });
+        if (result.Cancelled) {
+            writer.Stopped();
+            allRestored = false;
+            QString text = result.JournalFailure.isEmpty()
+                ? QStringLiteral("stopped")
+                : QStringLiteral("stopped: the journal cannot be written (%1)").arg(result.JournalFailure);
+            text += QStringLiteral(": %1 item(s) keep their new names").arg(setMoves.size() - result.Items.size());
+            if (undo.Batch.Id > 0)
+                text += QStringLiteral("; tarvolin-cli undo --batch %1 goes on with them").arg(undo.Batch.Id);
+            Cli::PrintError(text);
+        }
     }
     writer.End();
-    return Cli::FinishOutput(allRestored ? 0 : 1);
+    // What the journal lost cannot be put back: the undo says so rather than look complete.
+    if (undo.Batch.Incomplete) {
+        allRestored = false;
+        Cli::PrintError(QStringLiteral("batch %1: its record was cut among its items; items after the cut are not "
+                                       "known and were not restored")
+                            .arg(undo.Batch.Id));
+    }
+    const int exitCode = Cli::FinishOutput(allRestored ? 0 : 1);
+    return Cli::StopSignal() != 0 ? Cli::StopExitCode() : exitCode;
 }

@@ -1,8 +1,7 @@
 #include "RenameLog.h"
 
-#include "FreeTarget.h"
 #include "ItemPaths.h"
-#include "PathPieces.h"
+#include "Journal.h"
 #include "SystemPath.h"
 #include "TabFields.h"
 
@@ -10,41 +9,14 @@ namespace Cli {
 
 namespace {
 
-// A path that names no item of its own: renaming it would move the working folder or its parent.
-bool NamesNoItem(const QString& path)
-{
-    const QString last = PathPieces::Name(path);
-    return last.isEmpty() || last == u"." || last == u"..";
-}
-
-// A ".." anywhere: rename prints clean paths, so such a line was made by hand, and the move
-// it asks for may leave the folder.
-bool Climbs(const QString& path)
-{
-    const QString& separators = PathSyntax::Native().FolderSeparators;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= path.size(); ++i) {
-        if (i < path.size() && !separators.contains(path[i]))
-            continue;
-        if (QStringView(path).sliced(start, i - start) == u"..")
-            return true;
-        start = i + 1;
-    }
-    return false;
-}
-
 // The path as undo moves it, or why the line's field is not one rename prints.
 QString CheckPath(const QString& field, const char* role, QString& path)
 {
     if (!UnescapeField(field, path))
         return QStringLiteral("%1 holds a backslash that starts no escape").arg(QLatin1String(role));
-    if (NamesNoItem(path))
-        return QStringLiteral("%1 names no file or folder").arg(QLatin1String(role));
-    // The system would read the path only up to the byte 0 and move another item.
-    if (path.contains(QChar(0)))
-        return QStringLiteral("%1 holds a NUL byte").arg(QLatin1String(role));
-    if (Climbs(path))
-        return QStringLiteral("%1 climbs with \"..\"").arg(QLatin1String(role));
+    // The journal's records are checked the same way.
+    if (const QString refusal = RecordedPathRefusal(path); !refusal.isEmpty())
+        return QLatin1String(role) + u' ' + refusal;
     path = ItemPath(path);
     return {};
 }
@@ -79,8 +51,7 @@ TRenameLog ReadRenameLog(const QByteArray& bytes)
         if (error.isEmpty())
             error = CheckPath(fields[1], "NEW", entry.NewPath);
         // A rename gives an item a new name in its own folder, never moves it to another.
-        if (error.isEmpty()
-            && SameItemKey(PathPieces::Folder(entry.OldPath)) != SameItemKey(PathPieces::Folder(entry.NewPath)))
+        if (error.isEmpty() && !InOneFolder(entry.OldPath, entry.NewPath))
             error = QStringLiteral("OLD and NEW lie in different folders");
         if (!error.isEmpty()) {
             log.Lines.clear();

@@ -1,8 +1,6 @@
 // tarvolin-cli: the rename store without a window.
-#include "BatchHeap.h"
 #include "CliCommon.h"
 #include "Commands.h"
-#include "SpeedDevices.h"
 #include "SystemPath.h"
 
 #include <QCoreApplication>
@@ -59,9 +57,6 @@ int RunCommand(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
-    // A batch's heap gets its room before anything is built on it.
-    if (SpeedDevices::isOn(SpeedDevices::Device::BatchHeap))
-        BatchHeap::PrepareForCommand(argc, argv);
     try {
         return RunCommand(argc, argv);
     } catch (const std::exception& failure) {

@@ -25,7 +25,8 @@ set(below_app mainwindow editors widgets dialogs rename store platform resources
 set(below_cli rename store platform)
 # The benchmarks measure the engine and the store; the window's plan of a drop also its table.
 set(below_bench mainwindow editors widgets dialogs rename store platform resources)
-set(below_fuzz store platform)
+# The fuzz targets read what the store and the engine read (project files, a journal's batch).
+set(below_fuzz rename store platform)
 
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "CheckLayers.cmake: pass -DSOURCE_DIR=<source tree>")

@@ -85,6 +85,9 @@ bool NeedsName(QWidget* widget)
 
 class TWindowWatcher : public QObject
 {
+public:
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -116,7 +119,8 @@ void NameControls(QWidget* window)
 
 void InstallForEveryWindow()
 {
-    qApp->installEventFilter(new TWindowWatcher);
+    // The application owns the watcher, so that it ends with it.
+    qApp->installEventFilter(new TWindowWatcher(qApp));
 }
 
 } // namespace AccessibleNames

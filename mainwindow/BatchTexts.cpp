@@ -76,6 +76,9 @@ QString GetBatchEndText(const TBatchPlan& plan, const TBatchResult& result)
         parts << QStringLiteral("%1 件の名前を変更しました。残りの %2 件は変更していません。")
                      .arg(QString::number(moved), QString::number(untouched));
     }
+    // What moved stands; the next start finds it in the journal, as after a crash.
+    if (!result.JournalFailure.isEmpty())
+        parts << QStringLiteral("名前の変更の履歴を書き込めないため、中止しました。\n%1").arg(result.JournalFailure);
     const QString failures = GetBatchFailureText(result);
     if (!failures.isEmpty())
         parts << failures;
@@ -99,6 +102,10 @@ QString GetStepReportText(const TStepOutcome& outcome)
         });
     if (!failures.isEmpty())
         parts << failures;
+    // The items not begun keep where they stand; the next start finds the rest in the journal.
+    if (!outcome.Moves.JournalFailure.isEmpty())
+        parts << QStringLiteral("名前の変更の履歴を書き込めないため、中止しました。\n%1")
+                     .arg(outcome.Moves.JournalFailure);
     const std::vector<TBatchOutcome>& numbered = outcome.Numbered;
     if (!numbered.empty()) {
         const int count = static_cast<int>(numbered.size());

@@ -21,7 +21,8 @@ QString BatchNumberedNote();
 QString GetBatchFailureText(const TBatchResult& result);
 constexpr int MaxListedFailures = 20;
 // The information after a batch: when it was stopped, how many items were renamed and how many
-// were left as they were, then the failures as above; empty when it ran through without any.
+// were left as they were, why the journal stopped it, then the failures as above; empty when it
+// ran through without any.
 QString GetBatchEndText(const TBatchPlan& plan, const TBatchResult& result);
 
 // What an undo step of a drop is called in the captions of undo and redo.

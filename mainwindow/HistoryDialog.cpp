@@ -23,17 +23,24 @@ namespace {
 
 QString KindText(const TJournalBatch& batch)
 {
-    if (!batch.Ended)
+    const QString moved = QStringLiteral("%1 件中 %2 件").arg(batch.Items.size()).arg(batch.MovedCount());
+    switch (BatchState(batch)) {
+    case TBatchState::Unfinished:
         return QStringLiteral("途中で終了");
-    switch (batch.Kind) {
-    case TJournalKind::Undo:
+    case TBatchState::Interrupted:
+        return QStringLiteral("中断（%1を変更済み）").arg(moved);
+    case TBatchState::Renamed:
+        return QStringLiteral("変更済み");
+    case TBatchState::Undone:
+        return QStringLiteral("元に戻し済み");
+    case TBatchState::UndoOf:
         return QStringLiteral("元に戻す（%1）").arg(batch.Reverses);
-    case TJournalKind::Redo:
-        return batch.Undone ? QStringLiteral("元に戻し済み") : QStringLiteral("やり直し（%1）").arg(batch.Reverses);
-    case TJournalKind::Rename:
-        break;
+    case TBatchState::RedoOf:
+        return QStringLiteral("やり直し（%1）").arg(batch.Reverses);
+    case TBatchState::UndoInterrupted:
+        return QStringLiteral("元に戻す（%1）中断（%2を戻し済み）").arg(batch.Reverses).arg(moved);
     }
-    return batch.Undone ? QStringLiteral("元に戻し済み") : QStringLiteral("変更済み");
+    return {};
 }
 
 QTreeWidget* MakeList(QWidget* parent, const QString& name, const QStringList& headers)

@@ -37,11 +37,28 @@ void TFormMain::RecoverJournal()
                             .arg(SystemPath::ForDisplay(damage)));
     Journal.CutDamage(batches);
     for (const TRecoveredBatch& recovered : RecoverUnfinishedBatches(Journal)) {
-        if (!AskPutBackInterrupted(this, recovered.Batch))
+        for (const QString& parked : recovered.Parked)
+            ShowInformation(this,
+                            QStringLiteral("「%1」は一時的な名前のまま残っています。元の名前も新しい名前も使えません。")
+                                .arg(SystemPath::ForDisplay(parked)));
+        // An undo cut short is gone on with: what it asks is putting back the rest of its batch.
+        // Declined, the batch stays interrupted in the history, to be put back from there.
+        TJournalBatch batch = recovered.Batch;
+        if (batch.Kind == TJournalKind::Undo) {
+            std::optional<TJournalBatch> reversed;
+            for (TJournalBatch& kept : Journal.Batches()) {
+                if (kept.Id == batch.Reverses)
+                    reversed = std::move(kept);
+            }
+            if (!reversed || reversed->Undone || reversed->MovedCount() == 0)
+                continue;
+            batch = std::move(*reversed);
+        }
+        if (batch.MovedCount() == 0 || !AskPutBackInterrupted(this, batch))
             continue;
-        std::unique_ptr<TBatchProgressDialog> progress = ProgressFor(recovered.Batch.MovedCount());
+        std::unique_ptr<TBatchProgressDialog> progress = ProgressFor(batch.MovedCount());
         const TJournalUndoResult result = UndoJournalBatch(
-            &Journal, recovered.Batch, progress ? progress->Callback() : TBatchProgress(), JournalRefusedQuestion());
+            &Journal, batch, progress ? progress->Callback() : TBatchProgress(), JournalRefusedQuestion());
         progress.reset();
         const QString report = GetStepReportText(TStepOutcome {false, {}, result.Moves, {}});
         if (!result.Refused && !report.isEmpty())

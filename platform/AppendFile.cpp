@@ -2,29 +2,132 @@
 
 #include "SystemPath.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
 
 TAppendFile::~TAppendFile()
 {
     Close();
 }
 
-QString TAppendFile::Create(const QString& path)
+namespace {
+
+std::function<void()> beforeNamedForTesting;
+
+// A name beside the batch files that no reader takes for one of them.
+QString PassingPath(const QString& folder)
+{
+    return folder
+        + QStringLiteral("/.new-%1-%2.part")
+              .arg(QCoreApplication::applicationPid())
+              .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'));
+}
+
+// Called through syscall: older C libraries have no wrapper, and the kernel is what decides.
+int RenameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    return static_cast<int>(
+        syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE));
+}
+
+} // namespace
+
+QString TAppendFile::CreateUnnamed(const QString& folder)
 {
     Close();
-    const int descriptor
-        = open(SystemPath::ToNative(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return qt_error_string(errno);
-    // Nobody else has it yet: the lock is granted at once.
-    flock(descriptor, LOCK_EX | LOCK_NB);
+    int descriptor = -1;
+#ifdef O_TMPFILE
+    // A file without a name at all: a process killed before it is named leaves nothing. It gets
+    // its name through /proc.
+    if (access("/proc/self/fd", X_OK) == 0) {
+        descriptor = open(SystemPath::ToNative(folder).constData(), O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0600);
+        // Kernels and file systems without unnamed files say so in one of these ways.
+        if (descriptor < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return qt_error_string(errno);
+    }
+#endif
+    for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
+        FPassingPath = PassingPath(folder);
+        descriptor = open(SystemPath::ToNative(FPassingPath).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (descriptor < 0 && errno != EEXIST) {
+            FPassingPath.clear();
+            return qt_error_string(errno);
+        }
+    }
+    if (descriptor < 0) {
+        FPassingPath.clear();
+        return qt_error_string(EEXIST);
+    }
+    // Nobody else can hold it yet; a system that refuses the lock all the same must not leave a
+    // file that recovery would take for one whose process is gone.
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(descriptor);
+        if (!FPassingPath.isEmpty())
+            unlink(SystemPath::ToNative(FPassingPath).constData());
+        FPassingPath.clear();
+        return qt_error_string(error);
+    }
     FHandle = descriptor;
+    FNamed = false;
     return {};
+}
+
+QString TAppendFile::GiveName(const QString& path, bool& taken)
+{
+    taken = false;
+    if (beforeNamedForTesting)
+        beforeNamedForTesting();
+    const QByteArray target = SystemPath::ToNative(path);
+    int named = -1;
+    if (FPassingPath.isEmpty()) {
+        // A link is never made over an existing name.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(FHandle);
+        named = linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW);
+    } else {
+        const QByteArray passing = SystemPath::ToNative(FPassingPath);
+        named = RenameNoReplace(passing, target);
+        // Some file systems (and old kernels) refuse the flag itself; only then take a link.
+        if (named != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            named = link(passing.constData(), target.constData());
+            if (named == 0)
+                unlink(passing.constData());
+        }
+    }
+    if (named != 0) {
+        const int error = errno;
+        taken = error == EEXIST;
+        return qt_error_string(error);
+    }
+    FPassingPath.clear();
+    FNamed = true;
+    // The name must outlive a power loss as the content does: the folder's entries go to the disk.
+    const qsizetype slash = target.lastIndexOf('/');
+    const int folder
+        = open(slash < 0 ? "." : target.left(std::max<qsizetype>(slash, 1)).constData(), O_RDONLY | O_CLOEXEC);
+    if (folder < 0)
+        return qt_error_string(errno);
+    const int synced = fsync(folder) == 0 ? 0 : errno;
+    close(folder);
+    return synced == 0 ? QString() : qt_error_string(synced);
+}
+
+void TAppendFile::SetBeforeNamedForTesting(std::function<void()> before)
+{
+    beforeNamedForTesting = std::move(before);
 }
 
 QString TAppendFile::OpenToAppend(const QString& path, bool& busy)
@@ -77,6 +180,10 @@ void TAppendFile::Close()
     if (FHandle != Closed)
         close(static_cast<int>(FHandle));
     FHandle = Closed;
+    if (!FNamed && !FPassingPath.isEmpty())
+        unlink(SystemPath::ToNative(FPassingPath).constData());
+    FPassingPath.clear();
+    FNamed = true;
 }
 
 namespace StateFolder {

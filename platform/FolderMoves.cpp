@@ -1,6 +1,5 @@
 #include "FolderMoves.h"
 
-#include "FlatIndex.h"
 #include "SpeedDevices.h"
 #include "SystemPath.h"
 
@@ -16,9 +15,9 @@
 #include <string_view>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -41,10 +40,25 @@ constexpr int ListingFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // Opens the folder; a path longer than the system takes in one call is opened piece by piece,
 // each piece relative to the folder before it.
-int OpenFolder(const QByteArray& folder, int flags)
+int OpenFolder(const QByteArray& path, int flags)
 {
-    if (folder.size() < PATH_MAX)
-        return open(folder.constData(), flags);
+    if (path.size() < PATH_MAX)
+        return open(path.constData(), flags);
+    // A cut on the first of two slashes would leave the next piece starting with one, a path
+    // from the root that ignores the folder before it: repeated slashes are one first, as the
+    // system reads them.
+    QByteArray folder = path;
+    if (folder.contains("//")) {
+        char* const bytes = folder.data();
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < folder.size(); ++i) {
+            if (bytes[i] != '/' || kept == 0 || bytes[kept - 1] != '/')
+                bytes[kept++] = bytes[i];
+        }
+        folder.truncate(kept);
+        if (folder.size() < PATH_MAX)
+            return open(folder.constData(), flags);
+    }
     int at = AT_FDCWD;
     qsizetype start = 0;
     while (true) {
@@ -88,53 +102,6 @@ struct TOpenFolders
 
 thread_local TOpenFolders openFolders;
 
-// A folder's names with their inode numbers, found through a flat index of their hashes: two
-// allocations for the whole folder, where a map makes one for every name. The names' bytes stay
-// where the folder's read put them.
-class TNameTable
-{
-public:
-    // Room for count names, before any is inserted.
-    void Reserve(size_t count)
-    {
-        FIndex.Reserve(count);
-        FNames.reserve(count);
-    }
-    // A name not in the table yet (a folder lists each name once).
-    void Insert(std::string_view name, quint64 inode)
-    {
-        FIndex.Insert(Hash(name), static_cast<quint32>(FNames.size()));
-        FNames.push_back({name, inode});
-    }
-    // The inode number of the name; null when the table does not hold it.
-    const quint64* Find(std::string_view name) const
-    {
-        const qint64 place = FIndex.Find(Hash(name), TIsNamed {FNames, name});
-        return place < 0 ? nullptr : &FNames[static_cast<size_t>(place)].Inode;
-    }
-    // The name no longer counts.
-    void Erase(std::string_view name) { FIndex.Remove(Hash(name), TIsNamed {FNames, name}); }
-
-private:
-    struct TListed
-    {
-        std::string_view Name;
-        quint64 Inode = 0;
-    };
-
-    static size_t Hash(std::string_view name) { return std::hash<std::string_view> {}(name); }
-    // Whether the entry at a place of the index is the name sought.
-    struct TIsNamed
-    {
-        const std::vector<TListed>& Names;
-        std::string_view Name;
-        bool operator()(quint32 place) const { return Names[place].Name == Name; }
-    };
-
-    TFlatIndex FIndex;
-    std::vector<TListed> FNames;
-};
-
 // The names of one folder as read at one moment.
 struct TFolderNames
 {
@@ -142,14 +109,13 @@ struct TFolderNames
     bool Asked = false;
     // Read whole and usable for answers.
     bool Usable = false;
-    std::string Storage;
     // Each name with its inode number.
-    TNameTable Names;
+    std::unordered_map<std::string, quint64> Names;
     // The folder's device, and whether an entry's inode number is the item's own (a btrfs
     // subvolume, for one, lists another number than its items' status gives).
     quint64 Device = 0;
     bool InodesAreIdentities = false;
-    // Names this thread's moves added since the read (Storage cannot grow under the views).
+    // Names this thread's moves added since the read (their inode numbers are not known).
     std::unordered_set<std::string> Added;
 };
 
@@ -190,61 +156,43 @@ bool TellsEveryByteApart(int folder, unsigned long type)
     return ioctl(folder, FS_IOC_GETFLAGS, &attributes) != 0 || (attributes & FS_CASEFOLD_FL) == 0;
 }
 
-struct TDirEntry
-{
-    quint64 Inode;
-    qint64 Offset;
-    unsigned short Length;
-    unsigned char Type;
-    char Name[1];
-};
-
 void ReadNames(const QByteArray& folderPath, TFolderNames& names)
 {
     const int folder = OpenFolder(folderPath, ListingFlags);
     if (folder < 0)
         return;
     ++listings.ReadCount;
-    const qsizetype limit = qsizetype(names.Items) * FolderMoves::TReadFolderNames::NamesPerItemRead + 1000;
+    const size_t limit = size_t(names.Items) * FolderMoves::TReadFolderNames::NamesPerItemRead + 1000;
     struct statfs system;
     struct stat status;
-    bool whole = fstatfs(folder, &system) == 0 && fstat(folder, &status) == 0
-        && TellsEveryByteApart(folder, static_cast<unsigned long>(system.f_type));
-    if (whole) {
-        names.Device = static_cast<quint64>(status.st_dev);
-        names.InodesAreIdentities = static_cast<unsigned long>(system.f_type) != BTRFS_SUPER_MAGIC;
-    }
-    std::vector<quint64> inodes;
-    std::vector<char> buffer(64 * 1024);
-    qsizetype count = 0;
-    while (whole) {
-        const long read = syscall(SYS_getdents64, folder, buffer.data(), buffer.size());
-        if (read <= 0) {
-            whole = read == 0;
-            break;
-        }
-        for (long offset = 0; offset < read;) {
-            const auto* entry = reinterpret_cast<const TDirEntry*>(buffer.data() + offset);
-            names.Storage.append(entry->Name);
-            names.Storage += '\0';
-            inodes.push_back(entry->Inode);
-            offset += entry->Length;
-            ++count;
-        }
-        if (count > limit)
-            whole = false;
-    }
-    close(folder);
-    if (!whole) {
-        names.Storage.clear();
+    if (fstatfs(folder, &system) != 0 || fstat(folder, &status) != 0
+        || !TellsEveryByteApart(folder, static_cast<unsigned long>(system.f_type))) {
+        close(folder);
         return;
     }
-    names.Names.Reserve(static_cast<size_t>(count));
-    size_t index = 0;
-    for (size_t start = 0; start < names.Storage.size(); ++index) {
-        const size_t end = names.Storage.find('\0', start);
-        names.Names.Insert(std::string_view(names.Storage.data() + start, end - start), inodes[index]);
-        start = end + 1;
+    names.Device = static_cast<quint64>(status.st_dev);
+    names.InodesAreIdentities = static_cast<unsigned long>(system.f_type) != BTRFS_SUPER_MAGIC;
+    // The listing owns the descriptor from here on and closes it.
+    DIR* const entries = fdopendir(folder);
+    if (!entries) {
+        close(folder);
+        return;
+    }
+    bool whole = true;
+    errno = 0;
+    while (const dirent* entry = readdir(entries)) {
+        names.Names.emplace(entry->d_name, static_cast<quint64>(entry->d_ino));
+        if (names.Names.size() > limit) {
+            whole = false;
+            break;
+        }
+    }
+    // A read that failed half-way is no listing.
+    whole = whole && errno == 0;
+    closedir(entries);
+    if (!whole) {
+        names.Names.clear();
+        return;
     }
     names.Usable = true;
 }
@@ -422,7 +370,8 @@ bool IsNameTaken(const TPlace& place)
 {
     if (const TFolderNames* names = NamesOf(place.FolderPath())) {
         const std::string_view name(place.Name());
-        return names->Names.Find(name) || (!names->Added.empty() && names->Added.count(std::string(name)) > 0);
+        return names->Names.count(std::string(name)) > 0
+            || (!names->Added.empty() && names->Added.count(std::string(name)) > 0);
     }
     struct stat status;
     return Status(place, status, false) == 0;
@@ -433,10 +382,10 @@ std::optional<std::pair<quint64, quint64>> ListedIdentity(const TPlace& place)
     const TFolderNames* names = NamesOf(place.FolderPath());
     if (!names || !names->InodesAreIdentities)
         return std::nullopt;
-    const quint64* found = names->Names.Find(std::string_view(place.Name()));
-    if (!found)
+    const auto found = names->Names.find(std::string(place.Name()));
+    if (found == names->Names.end())
         return std::nullopt;
-    return std::pair {names->Device, *found};
+    return std::pair {names->Device, found->second};
 }
 
 void Moved(const TPlace& from, const TPlace& to, const QByteArray& oldNativePath)
@@ -457,7 +406,7 @@ void Moved(const TPlace& from, const TPlace& to, const QByteArray& oldNativePath
         names->Added.insert(std::string(to.Name()));
     if (TFolderNames* names = NamesOf(from.FolderPath())) {
         // The old name is free again: it is kept as read but no longer counted.
-        names->Names.Erase(std::string_view(from.Name()));
+        names->Names.erase(std::string(from.Name()));
         names->Added.erase(std::string(from.Name()));
     }
 }

@@ -29,18 +29,12 @@ bool isListed(const char* list, const char* name)
 const char* nameOf(Device device)
 {
     switch (device) {
-    case Device::BatchHeap:
-        return "batch-heap";
-    case Device::KeptUntilExit:
-        return "kept-until-exit";
     case Device::PlainZipReader:
         return "plain-zip-reader";
     case Device::CompactMarkup:
         return "compact-markup";
     case Device::FolderNames:
         return "folder-names";
-    case Device::DeferredStylePictures:
-        return "deferred-style-pictures";
     }
     return "";
 }

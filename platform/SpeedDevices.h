@@ -7,22 +7,15 @@ namespace SpeedDevices {
 
 enum class Device
 {
-    // The batch heap's room in huge pages (tarvolin-cli).
-    BatchHeap,
-    // A batch's plan and lists left to the end of the process (tarvolin-cli).
-    KeptUntilExit,
     // Project files read on zlib alone where that is sure to answer as libzip would.
     PlainZipReader,
     // Table documents in the form this program writes read without the full XML reader.
     CompactMarkup,
     // A large batch's folders read once for their names, instead of a question per name.
     FolderNames,
-    // The tool bars' overflow pictures read when first drawn (the window).
-    DeferredStylePictures,
 };
 
-// Whether the device is on; read from the environment at the first question (no Qt needed:
-// the batch heap asks before anything else is built).
+// Whether the device is on, as the environment says at the question.
 bool isOn(Device device);
 
 // The name the environment variable uses for the device.

@@ -460,10 +460,14 @@ std::optional<TBatchResult> RunJournaledBatch(const TBatchPlan& plan, TJournalWr
         moves.push_back({item.Source, item.Target, item.SourceNative, item.TargetNative});
     if (!journal.Begin(std::move(moves)))
         return std::nullopt;
+    // A move the journal cannot record is the last one: the next item is not begun.
+    const TBatchProgress recorded
+        = [&](int done, int total) { return journal.Failure().isEmpty() && (!progress || progress(done, total)); };
     // Every move, to and from a temporary name too, so that recovery finds a parked item.
     try {
-        TBatchResult result = RunRecordedBatch(plan, TRenameMode::Move, progress, report, &journal);
+        TBatchResult result = RunRecordedBatch(plan, TRenameMode::Move, recorded, report, &journal);
         journal.End();
+        result.JournalFailure = journal.Failure();
         return result;
     } catch (...) {
         journal.End();

@@ -96,6 +96,10 @@ struct TBatchResult
     // One per item attempted, in plan order (Index tells which, when the batch stopped early).
     std::vector<TBatchOutcome> Items;
     bool Cancelled = false;
+    // Why the journal stopped recording the batch (a full disk): the batch stopped before its
+    // next move (Cancelled, unless every move was done), and its record stays unfinished until
+    // recovery finds what moved. Empty while the journal held every move.
+    QString JournalFailure = {};
 };
 
 // Called before item `done` (0-based) of `total` begins; returning false stops there: that
@@ -120,6 +124,7 @@ class TJournalWriter;
 
 // RunBatch recorded in journal: every planned move before the first (none when the journal
 // refuses them: then nothing moved and the counters did not advance), each move as it is done,
-// and the end, also of a batch cancelled or stopped by an error.
+// and the end, also of a batch cancelled or stopped by an error. A journal that can no longer
+// be written stops the batch before its next move, with JournalFailure.
 std::optional<TBatchResult> RunJournaledBatch(const TBatchPlan& plan, TJournalWriter& journal,
                                               const TBatchProgress& progress = {}, const TBatchReport& report = {});

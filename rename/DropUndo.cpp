@@ -54,6 +54,10 @@ TStepOutcome MoveStepItems(TDropStep& step, const TStepMoves& moves, const std::
             item.NewPath = moved.Target;
         }
     }
+    // A step cancelled half-way has not undone (or redone) its batch in the journal: an undo of
+    // the batch from the history goes on with the items still renamed.
+    if (outcome.Moves.Cancelled)
+        writer.Stopped();
     writer.End();
     SetCounters(counters);
     return outcome;

@@ -3,15 +3,19 @@
 #include "AppendFile.h"
 #include "FieldBytes.h"
 #include "FolderMoves.h"
+#include "FreeTarget.h"
+#include "PathPieces.h"
 #include "RegularFile.h"
 #include "SystemPath.h"
 #include "TabFields.h"
+#include "TemporaryName.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <charconv>
 #include <iterator>
@@ -92,6 +96,26 @@ void AppendPathField(std::string& line, const QString& path, const QByteArray& n
                    [](QChar c) { return char(c.unicode()); });
 }
 
+// The bytes of a short move line ("D", the item's index) for each of count items.
+qint64 ShortMoveLinesBytes(size_t count)
+{
+    qint64 bytes = 0;
+    // The indexes of one digit, then those of two...
+    for (size_t from = 0, below = 10, digits = 1; from < count; from = below, below *= 10, ++digits)
+        bytes += qint64(std::min(count, below) - from) * qint64(3 + digits);
+    return bytes;
+}
+
+// Why a batch whose record takes bytes is not recorded.
+QString TooLargeReason(qint64 bytes)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    return QStringLiteral("the batch's record would take %1 MiB, more than the %2 MiB a batch may write; "
+                          "rename the items in smaller batches")
+        .arg((bytes + mebibyte - 1) / mebibyte)
+        .arg(TJournal::MaxBatchBytes / mebibyte);
+}
+
 // The fields of one line; false when a field holds a broken escape.
 bool SplitLine(const QByteArray& line, QStringList& fields)
 {
@@ -112,14 +136,18 @@ QString ReadLine(const QStringList& fields, TJournalBatch& batch, bool& headed)
     if (!headed) {
         if (tag != u"B" || fields.size() != 7)
             return QStringLiteral("the batch line is missing");
+        // Nothing of a damaged batch line is taken.
         bool idRead = false;
         bool reversesRead = false;
-        batch.Id = fields[1].toInt(&idRead);
-        batch.Time = QDateTime::fromString(fields[2], Qt::ISODateWithMs);
+        const int id = fields[1].toInt(&idRead);
+        QDateTime time = QDateTime::fromString(fields[2], Qt::ISODateWithMs);
         const std::optional<TJournalKind> kind = KindFromName(fields[3]);
-        batch.Reverses = fields[4].toInt(&reversesRead);
-        if (!idRead || !batch.Time.isValid() || !kind || !reversesRead)
+        const int reverses = fields[4].toInt(&reversesRead);
+        if (!idRead || !time.isValid() || !kind || !reversesRead)
             return QStringLiteral("the batch line is damaged");
+        batch.Id = id;
+        batch.Time = std::move(time);
+        batch.Reverses = reverses;
         batch.Kind = *kind;
         batch.Project = fields[5];
         batch.Pattern = fields[6];
@@ -127,6 +155,9 @@ QString ReadLine(const QStringList& fields, TJournalBatch& batch, bool& headed)
         return {};
     }
     if (tag == u"I" && fields.size() == 5 && !batch.Ready) {
+        // A record the program did not write may ask for a move out of the item's folder.
+        if (const QString refusal = RecordedMoveRefusal(fields[1], fields[2]); !refusal.isEmpty())
+            return QStringLiteral("an item ") + refusal;
         TJournalItem item {fields[1], fields[2], std::nullopt, {}};
         if (!fields[3].isEmpty()) {
             bool deviceRead = false;
@@ -147,7 +178,14 @@ QString ReadLine(const QStringList& fields, TJournalBatch& batch, bool& headed)
         const int index = fields[1].toInt(&indexRead);
         if (!indexRead || index < 0 || index >= static_cast<int>(batch.Items.size()))
             return QStringLiteral("a move names no item");
-        batch.Items[static_cast<size_t>(index)].Moves.push_back({fields[2], fields[3]});
+        TJournalItem& item = batch.Items[static_cast<size_t>(index)];
+        // Temporary and numbered names lie in the item's own folder, as its old and new do.
+        QString refusal = RecordedMoveRefusal(fields[2], fields[3]);
+        if (refusal.isEmpty() && !InOneFolder(fields[2], item.OldPath))
+            refusal = QStringLiteral("lies outside its item's folder");
+        if (!refusal.isEmpty())
+            return QStringLiteral("a move ") + refusal;
+        item.Moves.push_back({fields[2], fields[3]});
         return {};
     }
     if (tag == u"D" && fields.size() == 2 && batch.Ready && !batch.Ended) {
@@ -160,6 +198,14 @@ QString ReadLine(const QStringList& fields, TJournalBatch& batch, bool& headed)
         item.Moves.push_back({item.OldPath, item.NewPath});
         return {};
     }
+    if (tag == u"S" && fields.size() == 1 && batch.Ready && !batch.Ended && !batch.Interrupted) {
+        batch.Interrupted = true;
+        return {};
+    }
+    if (tag == u"L" && fields.size() == 1 && !batch.Ready && !batch.Incomplete) {
+        batch.Incomplete = true;
+        return {};
+    }
     if (tag == u"E" && fields.size() == 1 && !batch.Ended) {
         batch.Ended = true;
         return {};
@@ -167,7 +213,94 @@ QString ReadLine(const QStringList& fields, TJournalBatch& batch, bool& headed)
     return QStringLiteral("a line is not a journal line");
 }
 
+// A ".." anywhere: the program records clean paths, so such a path was made by hand, and the
+// move it asks for may leave the folder.
+bool Climbs(const QString& path)
+{
+    const QString& separators = PathSyntax::Native().FolderSeparators;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && !separators.contains(path[i]))
+            continue;
+        if (QStringView(path).sliced(start, i - start) == u"..")
+            return true;
+        start = i + 1;
+    }
+    return false;
+}
+
+// The moves an undo made, added to the items of the batch it undoes: each undo item stands for
+// the batch's item that stood at its old path and had its new path as its own old one.
+void AddUndoMoves(const TJournalBatch& undo, TJournalBatch& batch)
+{
+    QHash<QString, size_t> standing;
+    for (size_t index = 0; index < batch.Items.size(); ++index) {
+        const TJournalItem& item = batch.Items[index];
+        if (item.Moved())
+            standing.insert(SameItemKey(item.Where()) + u'\t' + SameItemKey(item.OldPath), index);
+    }
+    for (const TJournalItem& undone : undo.Items) {
+        if (undone.Moves.empty())
+            continue;
+        const auto found = standing.constFind(SameItemKey(undone.OldPath) + u'\t' + SameItemKey(undone.NewPath));
+        if (found == standing.constEnd())
+            continue;
+        std::vector<TJournalMove>& moves = batch.Items[*found].Moves;
+        moves.insert(moves.end(), undone.Moves.begin(), undone.Moves.end());
+    }
+}
+
 } // namespace
+
+bool InOneFolder(const QString& first, const QString& second)
+{
+    return SameItemKey(PathPieces::Folder(first)) == SameItemKey(PathPieces::Folder(second));
+}
+
+QString RecordedPathRefusal(const QString& path)
+{
+    const QString name = PathPieces::Name(path);
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return QStringLiteral("names no file or folder");
+    // The system would read the path only up to the byte 0 and move another item.
+    if (path.contains(QChar(0)))
+        return QStringLiteral("holds a NUL byte");
+    if (Climbs(path))
+        return QStringLiteral("climbs with \"..\"");
+    return {};
+}
+
+QString RecordedMoveRefusal(const QString& from, const QString& to)
+{
+    for (const QString& path : {from, to}) {
+        if (const QString refusal = RecordedPathRefusal(path); !refusal.isEmpty())
+            return QStringLiteral("path ") + refusal;
+        if (path.isEmpty() || PathPieces::FolderSize(path) < 0)
+            return QStringLiteral("path names no folder");
+    }
+    if (!InOneFolder(from, to))
+        return QStringLiteral("moves between folders");
+    return {};
+}
+
+TBatchState BatchState(const TJournalBatch& batch)
+{
+    if (!batch.Ended)
+        return TBatchState::Unfinished;
+    switch (batch.Kind) {
+    case TJournalKind::Undo:
+        return batch.Interrupted ? TBatchState::UndoInterrupted : TBatchState::UndoOf;
+    case TJournalKind::Redo:
+        if (batch.Undone)
+            return TBatchState::Undone;
+        return batch.Interrupted ? TBatchState::Interrupted : TBatchState::RedoOf;
+    case TJournalKind::Rename:
+        break;
+    }
+    if (batch.Undone)
+        return TBatchState::Undone;
+    return batch.Interrupted ? TBatchState::Interrupted : TBatchState::Renamed;
+}
 
 int TJournalBatch::MovedCount() const
 {
@@ -240,7 +373,7 @@ std::vector<int> TJournal::BatchIds() const
 
 std::optional<TJournalBatch> TJournal::Batch(int id) const
 {
-    const RegularFile::TReadResult read = RegularFile::Read(BatchPath(id), MaxBytes);
+    const RegularFile::TReadResult read = RegularFile::Read(BatchPath(id), MaxReadBytes);
     if (!read.Error.isEmpty())
         return std::nullopt;
     TJournalBatch batch = ReadJournalBatch(read.Bytes);
@@ -272,6 +405,17 @@ std::vector<TJournalBatch> TJournal::BatchesNotClosed() const
     return batches;
 }
 
+std::vector<TJournalBatch> TJournal::BatchesDamagedOrNotClosed() const
+{
+    std::vector<TJournalBatch> batches;
+    for (const int id : BatchIds()) {
+        std::optional<TJournalBatch> batch = Batch(id);
+        if (batch && (!batch->Damage.isEmpty() || !batch->Ended))
+            batches.push_back(std::move(*batch));
+    }
+    return batches;
+}
+
 std::vector<TJournalBatch> TJournal::Batches() const
 {
     std::vector<TJournalBatch> batches;
@@ -283,6 +427,13 @@ std::vector<TJournalBatch> TJournal::Batches() const
         // Oldest first: a later undo or redo decides the state of the batch it names.
         if (batch->Reverses != 0 && batch->Ready && positions.contains(batch->Reverses)) {
             TJournalBatch& reversed = batches[positions.value(batch->Reverses)];
+            // An undo not done to its end leaves its batch to be undone further, from where it stopped.
+            if (batch->Kind == TJournalKind::Undo && (!batch->Ended || batch->Interrupted)) {
+                AddUndoMoves(*batch, reversed);
+                positions.insert(id, batches.size());
+                batches.push_back(std::move(*batch));
+                continue;
+            }
             reversed.Undone = batch->Kind == TJournalKind::Undo;
             // Undoing a redo undoes the batch it repeated as well.
             if (reversed.Kind == TJournalKind::Redo && positions.contains(reversed.Reverses))
@@ -339,18 +490,43 @@ QString TJournal::Clear() const
 struct TJournalWriter::TFile
 {
     TAppendFile File;
-    // The first failure after Begin; later lines are not tried.
+    // The first failure after the file was made; later lines are not tried.
     QString Failure;
+    // The bytes in the file: a write that fails is cut back to them, so that the file still ends
+    // with a whole line.
+    qint64 Size = 0;
     // Move lines not written yet, and when lines were last written.
     std::string Pending;
     QElapsedTimer SinceWritten;
     // Each item's planned move, for the short line of a move that went as planned.
     std::vector<TPlannedMove> Planned;
+    // The items that stand under a temporary name, as the recorded moves left them.
+    QSet<int> Parked;
+
+    // A move that is not the planned one may park the item, or take it from where it was parked.
+    void NoteWhere(int index, const QString& to)
+    {
+        if (IsTemporaryPath(to))
+            Parked.insert(index);
+        else
+            Parked.remove(index);
+    }
 
     void Append(const QByteArray& bytes)
     {
+        if (!Failure.isEmpty())
+            return;
+        // Whatever a batch writes, its readers read whole.
+        if (Size + bytes.size() > TJournal::MaxBatchBytes) {
+            Failure = QStringLiteral("the batch's record reached the %1 MiB a batch may write")
+                          .arg(TJournal::MaxBatchBytes / (1024 * 1024));
+            return;
+        }
+        Failure = File.Append(bytes);
         if (Failure.isEmpty())
-            Failure = File.Append(bytes);
+            Size += bytes.size();
+        else
+            File.TruncateTo(Size);
     }
 
     // Moves are written in pieces of some lines, at least every few hundredths of a second: a
@@ -420,6 +596,13 @@ bool TJournalWriter::Begin(std::vector<TPlannedMove> moves)
 
 QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
 {
+    // Each path takes at least a byte a character: a batch that cannot fit is refused before its
+    // lines are built.
+    qint64 least = 0;
+    for (const TPlannedMove& move : moves)
+        least += move.OldPath.size() + move.NewPath.size();
+    if (least > TJournal::MaxBatchBytes)
+        return TooLargeReason(least);
     // Appended piece by piece: a batch writes thousands of these lines.
     std::string items;
     // Room for every line at once: two paths, two numbers of up to 20 digits and the tabs.
@@ -444,36 +627,47 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
         items += '\n';
     }
     items += "R\n";
+    const auto head = [&](int id) {
+        return FirstLine + "B\t" + QByteArray::number(id) + '\t'
+            + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1() + '\t' + KindName(FKind) + '\t'
+            + QByteArray::number(FReverses) + '\t' + PathField(FProject) + '\t' + PathField(FPattern) + '\n';
+    };
+    // What the batch will write: its lines up to here, a short line for each move (nearly every
+    // move goes as planned), and its end.
+    const qint64 claimed = head(0).size() + 10 + qint64(items.size()) + ShortMoveLinesBytes(moves.size()) + 2;
+    if (claimed > TJournal::MaxBatchBytes)
+        return TooLargeReason(claimed);
 
     if (const QString made = StateFolder::MakePrivate(FJournal->Folder()); !made.isEmpty())
         return made;
-    // The moves' lines come to about as many bytes as the items' lines.
-    MakeRoom(qint64(items.size()) * 2);
+    // Chosen before room is made: an id is never given again while the batch that had it may
+    // still be named somewhere (an undo step of the window, a line of history).
     const std::vector<int> ids = FJournal->BatchIds();
     int id = ids.empty() ? 1 : ids.back() + 1;
+    MakeRoom(claimed);
     FFile = std::make_unique<TFile>();
-    // Another process may take the same id at the same moment: the creation refuses one of them.
-    QString created;
-    for (int attempt = 0; attempt < 100; ++attempt, ++id) {
-        created = FFile->File.Create(FJournal->BatchPath(id));
-        if (created.isEmpty())
-            break;
-    }
-    if (!created.isEmpty())
+    // The file takes its name only once it is held and its lines up to here are on the disk:
+    // recovery never sees a batch that is half written, nor one whose process seems gone.
+    if (const QString created = FFile->File.CreateUnnamed(FJournal->Folder()); !created.isEmpty())
         return FJournal->Folder() + QStringLiteral(": ") + created;
-    const QString path = FJournal->BatchPath(id);
-    FFile->Append(FirstLine + "B\t" + QByteArray::number(id) + '\t'
-                  + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1() + '\t' + KindName(FKind)
-                  + '\t' + QByteArray::number(FReverses) + '\t' + PathField(FProject) + '\t' + PathField(FPattern)
-                  + '\n' + BytesOf(items));
-    if (FFile->Failure.isEmpty())
-        FFile->Failure = FFile->File.Sync();
-    if (!FFile->Failure.isEmpty()) {
-        // A batch the disk did not take whole is no record: it would say nothing moved.
-        const QString failure = FFile->Failure;
-        FFile.reset();
-        QFile::remove(path);
-        return path + QStringLiteral(": ") + failure;
+    // Another process may take the same id at the same moment: the name goes to one of them, and
+    // the other writes its lines anew under the next id.
+    for (int attempt = 0;; ++attempt, ++id) {
+        FFile->Append(head(id));
+        FFile->Append(BytesOf(items));
+        if (FFile->Failure.isEmpty())
+            FFile->Failure = FFile->File.Sync();
+        bool taken = false;
+        if (FFile->Failure.isEmpty())
+            FFile->Failure = FFile->File.GiveName(FJournal->BatchPath(id), taken);
+        if (FFile->Failure.isEmpty())
+            break;
+        if (!taken || attempt == 99)
+            return FJournal->BatchPath(id) + QStringLiteral(": ") + FFile->Failure;
+        FFile->Failure.clear();
+        FFile->Size = 0;
+        if (const QString cut = FFile->File.TruncateTo(0); !cut.isEmpty())
+            return FJournal->Folder() + QStringLiteral(": ") + cut;
     }
     FBatchId = id;
     FFile->SinceWritten.start();
@@ -482,24 +676,28 @@ QString TJournalWriter::Write(const std::vector<TPlannedMove>& moves)
 
 void TJournalWriter::MakeRoom(qint64 bytes) const
 {
-    std::vector<int> ids = FJournal->BatchIds();
+    const std::vector<int> ids = FJournal->BatchIds();
     qint64 total = bytes;
     std::vector<qint64> sizes;
     for (const int id : ids) {
         sizes.push_back(QFileInfo(FJournal->BatchPath(id)).size());
         total += sizes.back();
     }
-    size_t oldest = 0;
-    while (oldest < ids.size() && (ids.size() - oldest >= size_t(TJournal::MaxBatches) || total > TJournal::MaxBytes)) {
-        QFile::remove(FJournal->BatchPath(ids[oldest]));
+    size_t kept = ids.size();
+    for (size_t oldest = 0; oldest < ids.size() && (kept >= size_t(TJournal::MaxBatches) || total > TJournal::MaxBytes);
+         ++oldest) {
+        // An unfinished batch still runs, or recovery has yet to find what it moved.
+        if (!FJournal->IsClosed(ids[oldest]) || !QFile::remove(FJournal->BatchPath(ids[oldest])))
+            continue;
         total -= sizes[oldest];
-        ++oldest;
+        --kept;
     }
 }
 
 void TJournalWriter::Moved(int index, const QString& from, const QString& to)
 {
-    if (!FFile)
+    // After a failure no line is tried: the batch stops before its next move.
+    if (!FFile || !FFile->Failure.isEmpty())
         return;
     // Nearly every move goes where the batch planned: its line names the item alone.
     const TPlannedMove& planned = FFile->Planned[static_cast<size_t>(index)];
@@ -514,9 +712,16 @@ void TJournalWriter::Moved(int index, const QString& from, const QString& to)
         AppendBytes(pending, PathField(from));
         pending += '\t';
         AppendBytes(pending, PathField(to));
+        FFile->NoteWhere(index, to);
     }
     pending += '\n';
     FFile->AddedMove();
+}
+
+void TJournalWriter::Stopped()
+{
+    if (FFile)
+        FFile->Pending += "S\n";
 }
 
 void TJournalWriter::End()
@@ -524,7 +729,17 @@ void TJournalWriter::End()
     if (!FFile)
         return;
     FFile->WritePending();
-    FFile->Append("E\n");
-    FFile->File.Sync();
+    // Without its end the batch is recovery's: it finds a parked item and gives it a name, and an
+    // item whose move a failed write lost.
+    if (FFile->Parked.isEmpty())
+        FFile->Append("E\n");
+    if (FFile->Failure.isEmpty())
+        FFile->Failure = FFile->File.Sync();
+    FFailure = FFile->Failure;
     FFile.reset();
+}
+
+const QString& TJournalWriter::Failure() const
+{
+    return FFile ? FFile->Failure : FFailure;
 }

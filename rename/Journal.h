@@ -57,6 +57,11 @@ struct TJournalBatch
     // Every item was recorded before the first move: moves may have happened.
     bool Ready = false;
     bool Ended = false;
+    // Ended before every item was tried: stopped by a signal or a cancel, or ended by recovery
+    // after a crash. An undo so ended has not undone its batch: the next undo goes on with it.
+    bool Interrupted = false;
+    // Recovery found the record cut inside its list of items: items after the cut are unknown.
+    bool Incomplete = false;
     // Set when read: a later undo reversed it (and no redo repeated it since).
     bool Undone = false;
     // What was wrong where the reading stopped; empty when the whole file was sound.
@@ -66,6 +71,34 @@ struct TJournalBatch
 
     int MovedCount() const;
 };
+
+// What a batch is as the history shows it; decided here once for the window and the command line.
+enum class TBatchState
+{
+    // Not ended: still running, or stopped by a crash that no recovery has looked at yet.
+    Unfinished,
+    // Ended before every item was tried, and not undone since: some items moved, some not.
+    Interrupted,
+    Renamed,
+    Undone,
+    // An undo or a redo of batch Reverses, done to its end.
+    UndoOf,
+    RedoOf,
+    // An undo stopped before its end: its batch is not undone, and the next undo goes on with it.
+    UndoInterrupted,
+};
+
+TBatchState BatchState(const TJournalBatch& batch);
+
+// Why a path recorded for a move is not one a rename could have made: it names no item, holds a
+// NUL byte or climbs with ".."; empty when it is sound. A record of a rename is checked with it,
+// whether a log's line or the journal's, before anything moves back.
+QString RecordedPathRefusal(const QString& path);
+// The two paths lie in one folder, as the file system tells names apart.
+bool InOneFolder(const QString& first, const QString& second);
+// The same for a recorded move: both paths sound and in one folder (a rename gives an item a
+// new name in its own folder, and parks it there).
+QString RecordedMoveRefusal(const QString& from, const QString& to);
 
 // The planned move of one item, before the batch.
 struct TPlannedMove
@@ -84,21 +117,34 @@ using TJournalRefused = std::function<bool(const QString& reason)>;
 class TJournal
 {
 public:
-    // At most this many batches are kept, and at most this many bytes; the oldest go first.
+    // At most this many batches are kept, and at most this many bytes; the oldest go first, but
+    // never one still unfinished: recovery needs its record, or its batch still runs. A batch
+    // larger than the bytes kept stays alone.
     static constexpr int MaxBatches = 100;
     static constexpr qint64 MaxBytes = 64 * 1024 * 1024;
+    // The most one batch writes: a batch whose record would be larger is refused before its first
+    // move, and one whose moves' lines would pass it stops before its next move.
+    static constexpr qint64 MaxBatchBytes = 256 * 1024 * 1024;
+    // The most of a batch's file that is read: the batch's own lines, and the lines recovery adds
+    // for a batch cut short (a move at most for each item, no longer than the item's own line).
+    static constexpr qint64 MaxReadBytes = 2 * MaxBatchBytes;
 
     // The journal in folder; by default the program's state folder.
     explicit TJournal(QString folder = DefaultFolder());
     static QString DefaultFolder();
 
     const QString& Folder() const { return FFolder; }
-    // Every batch, newest first, each read up to any damage.
+    // Every batch, newest first, each read up to any damage. An undo ended to its end marks its
+    // batch undone; the moves of one stopped before its end are added to its batch's items, so
+    // that the batch shows the items still to be undone.
     std::vector<TJournalBatch> Batches() const;
     // The batches whose files do not end with their end line, oldest first, each read up to any
     // damage: what a start must look at after a crash. A file its batch closed is known by its
     // last bytes alone, so a start costs the same however long the history has grown.
     std::vector<TJournalBatch> BatchesNotClosed() const;
+    // BatchesNotClosed and the closed batches whose files are damaged: every file is read. For
+    // the commands that read every batch anyway (the history, an undo).
+    std::vector<TJournalBatch> BatchesDamagedOrNotClosed() const;
     // One batch; none when it is not kept.
     std::optional<TJournalBatch> Batch(int id) const;
     // One line for every damaged batch file; empty when all were sound.
@@ -141,18 +187,26 @@ public:
     // A move of item index (in the order given to Begin) is done. The lines go to the file in
     // pieces, at least every 50 ms; recovery finds an item whose line a kill lost by its identity.
     void Moved(int index, const QString& from, const QString& to);
-    // The batch ended: every move it made is recorded.
+    // The batch ended: every move it made is recorded, unless Failure() tells why not. While an
+    // item stands under a temporary name the end is not written: the batch stays unfinished, and
+    // recovery gives the item its name.
     void End();
+    // The batch stops before every item was tried (a signal, a cancel): recorded before End.
+    void Stopped();
 
     // The batch's id; 0 when nothing is recorded.
     int BatchId() const { return FBatchId; }
     const QString& Refusal() const { return FRefusal; }
+    // Why the record stopped after Begin (a full disk, a batch past MaxBatchBytes); empty while it
+    // holds every move. The batch must not move another item then: its file stays unfinished, and
+    // recovery finds what moved by the items' identities.
+    const QString& Failure() const;
     // The identities read by Begin, one per item.
     const std::vector<std::optional<TItemIdentity>>& Identities() const { return FIdentities; }
 
 private:
     QString Write(const std::vector<TPlannedMove>& moves);
-    // Drops the oldest batches so that one more of about bytes fits.
+    // Drops the oldest finished batches so that one more of about bytes fits.
     void MakeRoom(qint64 bytes) const;
 
     const TJournal* FJournal;
@@ -165,5 +219,7 @@ private:
     std::unique_ptr<TFile> FFile;
     int FBatchId = 0;
     QString FRefusal;
+    // The failure of a file already ended.
+    QString FFailure;
     std::vector<std::optional<TItemIdentity>> FIdentities;
 };

@@ -8,6 +8,7 @@
 #include "TemporaryName.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace {
 
@@ -18,35 +19,137 @@ QByteArray MoveLine(int index, const TJournalMove& move)
         + SystemPath::ToNative(TabFields::Escape(move.To)) + '\n';
 }
 
-// Looks for one item; the move the record missed, if any, is added to it and to lines.
-void LocateItem(TJournalItem& item, int index, QByteArray& lines, TRecoveredBatch& recovered)
+// Where the batches after one found its items: for each identity, the old paths the first later
+// batch that recorded it gave (hard links share one identity). A batch begun after a crash read
+// each item where the crashed one had left it.
+using TLaterPlaces = QHash<QString, QStringList>;
+
+QString IdentityKey(const TItemIdentity& identity)
 {
+    return QString::number(identity.Device) + u':' + QString::number(identity.Index);
+}
+
+TLaterPlaces LaterPlaces(const TJournal& journal, int id)
+{
+    TLaterPlaces places;
+    for (const int later : journal.BatchIds()) {
+        if (later <= id)
+            continue;
+        const std::optional<TJournalBatch> batch = journal.Batch(later);
+        if (!batch || !batch->Ready)
+            continue;
+        TLaterPlaces own;
+        for (const TJournalItem& item : batch->Items) {
+            if (item.Identity && !places.contains(IdentityKey(*item.Identity)))
+                own[IdentityKey(*item.Identity)] << item.OldPath;
+        }
+        places.insert(own);
+    }
+    return places;
+}
+
+// The path is the target's own name with a number, as a batch gives when the name was taken.
+bool IsNumberedName(const QString& path, const QString& target)
+{
+    const TTargetName name = TargetNameOf(target);
+    const QString own = PathPieces::Name(path);
+    const QString prefix = name.Base + QStringLiteral(" (");
+    const QString suffix = u')' + name.Extension;
+    if (!InOneFolder(path, target) || !own.startsWith(prefix) || !own.endsWith(suffix)
+        || own.size() <= prefix.size() + suffix.size())
+        return false;
+    bool read = false;
+    const int count = own.mid(prefix.size(), own.size() - prefix.size() - suffix.size()).toInt(&read);
+    return read && count > 0 && NumberedPath(name, count) == path;
+}
+
+// What recovery knows of one batch while it looks for its items.
+struct TLocating
+{
+    TJournalBatch& Batch;
+    const TLaterPlaces& Later;
+    QByteArray& Lines;
+    TRecoveredBatch& Recovered;
+    // The places found or recorded for items, by identity: an item of the batch shares its
+    // identity with another only as a hard link or as the same file listed twice.
+    QHash<QString, std::vector<size_t>> Taken = {};
+
+    // Another item of the batch with the same identity stands at place, as recorded or found.
+    bool TakenByOther(const QString& place, size_t index) const
+    {
+        const auto holders = Taken.constFind(SameItemKey(place));
+        if (holders == Taken.constEnd())
+            return false;
+        const TJournalItem& item = Batch.Items[index];
+        return std::any_of(holders->begin(), holders->end(), [&](size_t other) {
+            return other != index && Batch.Items[other].Identity == item.Identity;
+        });
+    }
+};
+
+// A place the batch could have put the item: its new name, that name numbered, or a temporary
+// name beside it. An item elsewhere was moved there by another batch or by hand.
+bool BatchCouldPut(const TJournalItem& item, const QString& place)
+{
+    return SameItemKey(place) == SameItemKey(item.NewPath) || IsNumberedName(place, item.NewPath)
+        || (IsTemporaryPath(place) && InOneFolder(place, item.OldPath));
+}
+
+void AddMove(TLocating& locating, size_t index, const QString& where, const QString& found)
+{
+    const TJournalMove move {where, found};
+    locating.Batch.Items[index].Moves.push_back(move);
+    locating.Lines += MoveLine(static_cast<int>(index), move);
+    locating.Taken[SameItemKey(found)].push_back(index);
+}
+
+// Looks for one item; the move the record missed, if any, is added to it and to lines.
+void LocateItem(TLocating& locating, size_t index)
+{
+    TJournalItem& item = locating.Batch.Items[index];
     if (!item.Identity)
+        return;
+    // An item that keeps its name, or one refused (listed twice), never moves: the item found
+    // elsewhere with its identity is the one the batch did move.
+    if (item.Moves.empty() && SameItemKey(item.OldPath) == SameItemKey(item.NewPath))
         return;
     const TItemIdentity& identity = *item.Identity;
     const QString where = item.Where();
-    QString found;
-    if (ItemIdentity::Read(where) == identity) {
-        // A move to the new path cut between its link and its unlink left the new name too.
-        if (where != item.NewPath && ItemIdentity::RemoveExtraName(item.NewPath, identity))
-            ++recovered.ExtraNamesRemoved;
+    // A batch begun after the crash read the item where this one had left it: the disk may show
+    // that later batch's moves.
+    if (const auto later = locating.Later.constFind(IdentityKey(identity)); later != locating.Later.constEnd()) {
+        for (const QString& place : *later) {
+            if (SameItemKey(place) == SameItemKey(where))
+                return;
+        }
+        for (const QString& place : *later) {
+            if (BatchCouldPut(item, place) && !locating.TakenByOther(place, index)) {
+                AddMove(locating, index, where, place);
+                return;
+            }
+        }
+        // Where the later batch found it, this batch never put it.
         return;
     }
+    if (ItemIdentity::Read(where) == identity) {
+        // A move to the new path cut between its link and its unlink left the new name too; a
+        // name another item of the batch holds is that item's, also when it is a hard link.
+        if (SameItemKey(where) != SameItemKey(item.NewPath) && !locating.TakenByOther(item.NewPath, index)
+            && ItemIdentity::RemoveExtraName(item.NewPath, identity))
+            ++locating.Recovered.ExtraNamesRemoved;
+        return;
+    }
+    QString found;
     if (ItemIdentity::Read(item.NewPath) == identity)
         found = item.NewPath;
     else
         // A name taken meanwhile gave the item a numbered name the record never saw.
         found = ItemIdentity::FindInFolder(PathPieces::Folder(item.NewPath), identity);
-    if (found.isEmpty()) {
-        ++recovered.Lost;
+    if (found.isEmpty() || !BatchCouldPut(item, found) || locating.TakenByOther(found, index)) {
+        ++locating.Recovered.Lost;
         return;
     }
-    const TJournalMove move {where, found};
-    // Moved by link and unlink but cut before the unlink: both names hold it, the new one wins.
-    if (ItemIdentity::Read(where) == identity)
-        ItemIdentity::RemoveExtraName(where, identity);
-    item.Moves.push_back(move);
-    lines += MoveLine(index, move);
+    AddMove(locating, index, where, found);
 }
 
 // A batch stopped inside a circle: the parked item's old name is taken by the item that moved
@@ -155,7 +258,9 @@ TBatchResult MoveCheckedSet(const std::vector<TSetMove>& moves,
     };
     calls.Refusal = refusal;
     calls.Moved = [&writer](int index, const QString& from, const QString& to) { writer.Moved(index, from, to); };
-    calls.Progress = progress;
+    // A move the journal cannot record is the last one: the next item is not begun.
+    calls.Progress
+        = [&](int done, int total) { return writer.Failure().isEmpty() && (!progress || progress(done, total)); };
     calls.Finished = [&](int index, const TMoveOutcome& outcome) {
         outcomes[static_cast<size_t>(index)] = TBatchOutcome {moves[static_cast<size_t>(index)].From, outcome.Target,
                                                               outcome.Moved, outcome.Reason, index};
@@ -167,6 +272,7 @@ TBatchResult MoveCheckedSet(const std::vector<TSetMove>& moves,
     // folders above it: those folders go back first. A redo's paths name where the items stand.
     const TFolderPaths paths = taken == TTakenTarget::Fails ? TFolderPaths::AfterFolders : TFolderPaths::Now;
     result.Cancelled = !RunMoveSet(moves, OrderMoves(fromKeys, toKeys, paths), calls);
+    result.JournalFailure = writer.Failure();
     for (std::optional<TBatchOutcome>& outcome : outcomes) {
         if (outcome)
             result.Items.push_back(std::move(*outcome));
@@ -215,6 +321,9 @@ TJournalUndoResult UndoJournalBatch(const TJournal* journal, const TJournalBatch
     // A batch that renumbered in place is undone the same way: each old name is free once the
     // item that took it has gone back to its own.
     result.Moves = MoveCheckedSet(moves, identities, TTakenTarget::Fails, writer, progress);
+    // A stopped undo has not undone its batch: the next undo goes on from where it stopped.
+    if (result.Moves.Cancelled)
+        writer.Stopped();
     writer.End();
     return result;
 }
@@ -233,24 +342,50 @@ std::vector<TRecoveredBatch> RecoverUnfinishedBatches(const TJournal& journal)
         // A batch whose process still runs holds its file.
         if (!file.OpenToAppend(journal.BatchPath(id), busy).isEmpty())
             continue;
-        TRecoveredBatch found {std::move(*batch), 0, 0};
+        TRecoveredBatch found {std::move(*batch), 0, 0, {}};
+        TJournalBatch& record = found.Batch;
         QByteArray lines;
-        // Before Ready no item has moved: the batch never began.
-        if (found.Batch.Ready) {
-            for (size_t index = 0; index < found.Batch.Items.size(); ++index)
-                LocateItem(found.Batch.Items[index], static_cast<int>(index), lines, found);
-            // Once every item is found: a parked item may need the rest of its circle moved.
-            for (size_t index = 0; index < found.Batch.Items.size(); ++index)
-                RestoreParked(found.Batch, index, lines);
+        const TLaterPlaces later = LaterPlaces(journal, id);
+        TLocating locating {record, later, lines, found};
+        for (size_t index = 0; index < record.Items.size(); ++index) {
+            const TJournalItem& item = record.Items[index];
+            if (item.Identity)
+                locating.Taken[SameItemKey(item.Where())].push_back(index);
+        }
+        // A batch records every item before its first move. Without that mark either it never
+        // began, or its record was cut among its items: then the items it still names are looked
+        // for all the same, and the record says it lost the rest.
+        for (size_t index = 0; index < record.Items.size(); ++index)
+            LocateItem(locating, index);
+        if (!record.Ready && !lines.isEmpty()) {
+            lines.prepend("L\nR\n");
+            record.Incomplete = true;
+            record.Ready = true;
+        }
+        // Once every item is found: a parked item may need the rest of its circle moved.
+        if (record.Ready) {
+            for (size_t index = 0; index < record.Items.size(); ++index)
+                RestoreParked(record, index, lines);
+        }
+        for (const TJournalItem& item : record.Items) {
+            if (IsTemporaryPath(item.Where()) && SafeRename::HoldsName(item.Where()))
+                found.Parked << item.Where();
         }
         // What follows the damage (a line cut by the crash) goes: the recovery's lines follow
         // the last sound one, and the damage is reported this once.
-        if (!found.Batch.Damage.isEmpty())
-            file.TruncateTo(found.Batch.SoundBytes);
-        file.Append(lines + "E\n");
+        if (!record.Damage.isEmpty())
+            file.TruncateTo(record.SoundBytes);
+        // An item still under a temporary name keeps the batch unfinished: recovery tries again.
+        if (found.Parked.isEmpty()) {
+            if (record.Ready && !record.Interrupted)
+                lines += "S\n";
+            lines += "E\n";
+            record.Interrupted = record.Ready;
+            record.Ended = true;
+        }
+        file.Append(lines);
         file.Sync();
-        found.Batch.Ended = true;
-        if (found.Batch.MovedCount() > 0)
+        if (record.MovedCount() > 0 || !found.Parked.isEmpty())
             recovered.push_back(std::move(found));
     }
     return recovered;

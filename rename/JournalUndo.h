@@ -64,15 +64,23 @@ struct TRecoveredBatch
     int ExtraNamesRemoved = 0;
     // Items with an identity that were found nowhere the batch could have put them.
     int Lost = 0;
+    // Items left under a temporary name that no name of theirs would take: the batch stays
+    // unfinished, and the next recovery tries again.
+    QStringList Parked;
 };
 
 // Finds the batches whose end is not recorded and whose process is gone (a crash, a kill, a
-// power loss) and looks for each of their items: where the record says, at its new path, or
-// by its identity in its new path's folder. An item found under a temporary name (parked for
-// a circle when the batch stopped) goes back to its old name, or when that is taken to its new
-// one, after the items of its circle that had not moved yet have taken theirs; numbered only
-// when something the batch did not plan holds the way. An item found under both its names (a move cut
-// between the new name's link and the old name's unlink) keeps the one the record says and
-// loses the other, once both are checked to be the item. What was found is recorded and the
-// batch ends. Batches in which nothing had moved are ended and not returned.
+// power loss) and looks for each of their items: where the record says, at its new path, or by
+// its identity in its new path's folder under a name the batch could have given it. A later
+// batch that recorded the item tells where this one left it, whatever the disk shows now. Items
+// that never move (a name kept, an item listed twice) are not looked for. An item found under a
+// temporary name (parked for a circle when the batch stopped) goes back to its old name, or
+// when that is taken to its new one, after the items of its circle that had not moved yet have
+// taken theirs; numbered only when something the batch did not plan holds the way. An item
+// found under both its names (a move cut between the new name's link and the old name's unlink)
+// keeps the one the record says and loses the other, once both are checked to be the item and
+// no other item of the batch is recorded under that name. What was found is recorded and the
+// batch ends as interrupted, unless an item stays parked. A record cut among its items is
+// marked incomplete when the items it still names had moved. Batches in which nothing had moved
+// are ended and not returned.
 std::vector<TRecoveredBatch> RecoverUnfinishedBatches(const TJournal& journal);

@@ -18,6 +18,12 @@
 // RunMoveSet takes an empty one.
 namespace MoveSetRun {
 
+// Why a parked item has no name of its own, and the temporary name it stands under.
+inline QString ParkedReason(const QString& reason, const QString& parked)
+{
+    return QStringLiteral("%1（一時的な名前 %2 のままです）").arg(reason, parked);
+}
+
 // Where a parked item goes: its target, else its own name, else its target numbered.
 template<typename TMoves, typename TCalls>
 TMoveOutcome Unpark(const TMoves& moves, int index, const QString& parked, TCalls& calls)
@@ -38,8 +44,11 @@ TMoveOutcome Unpark(const TMoves& moves, int index, const QString& parked, TCall
         = MoveToFreeTarget(parked, name, FindFreeTarget(name, 1, calls.AlsoTaken()), calls.AlsoTaken());
     if (numbered.Moved)
         calls.Moved(index, parked, numbered.Target);
-    // Left where it is only when no name at all took it; the journal's recovery knows the name.
-    return numbered.Moved ? numbered : TMoveOutcome {false, to, toTarget.Reason};
+    if (numbered.Moved)
+        return numbered;
+    // Left where it is only when no name at all took it: the report says where it is, and the
+    // journal keeps the batch unfinished so that recovery gives it a name.
+    return {false, to, ParkedReason(toTarget.Reason, parked)};
 }
 
 template<typename TMoves, typename TCalls>

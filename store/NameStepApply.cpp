@@ -13,18 +13,39 @@ const QString LimitPrefix = QStringLiteral("(*LIMIT_MATCH=%1)").arg(NameSteps::M
 // A few patterns share their steps between repaints; a project rarely holds more step lists.
 constexpr qsizetype CacheSize = 256;
 
-// \0 to \9 stand for the groups and \\ for a backslash; any other character stays as it is.
-QString Expanded(const QString& replacement, const QRegularExpressionMatch& match)
+// The bound on the name one step makes, checked as the name grows, so that no step builds more
+// than a little past it before it stops.
+struct TLengthBound
 {
-    if (!replacement.contains(u'\\'))
-        return replacement;
-    QString text;
+    const TNameStep& Step;
+    qsizetype Limit;
+    // Units the name holds beyond its characters while it is matched (see WithStandIns).
+    qsizetype Extra = 0;
+
+    void Check(qsizetype length) const
+    {
+        if (length > Limit + Extra)
+            throw TNameStepError(QStringLiteral("元ファイル名の加工手順「%1」で名前が %2 文字を超えたため中止しました")
+                                     .arg(NameSteps::StepSummary(Step))
+                                     .arg(Limit));
+    }
+};
+
+// \0 to \9 stand for the groups and \\ for a backslash; any other character stays as it is.
+void AppendExpanded(QString& text, const QString& replacement, const QRegularExpressionMatch& match,
+                    const TLengthBound& bound)
+{
+    if (!replacement.contains(u'\\')) {
+        text += replacement;
+        return;
+    }
     for (qsizetype i = 0; i < replacement.size(); ++i) {
         const QChar c = replacement[i];
         if (c == u'\\' && i + 1 < replacement.size()) {
             const QChar next = replacement[i + 1];
             if (next >= u'0' && next <= u'9') {
-                text += match.captured(next.unicode() - u'0');
+                text += match.capturedView(next.unicode() - u'0');
+                bound.Check(text.size());
                 ++i;
                 continue;
             }
@@ -36,7 +57,6 @@ QString Expanded(const QString& replacement, const QRegularExpressionMatch& matc
         }
         text += c;
     }
-    return text;
 }
 
 [[noreturn]] void GaveUp(const QString& find)
@@ -44,32 +64,115 @@ QString Expanded(const QString& replacement, const QRegularExpressionMatch& matc
     throw TNameStepError(QStringLiteral("正規表現 '%1' の照合が上限を超えたため中止しました").arg(find));
 }
 
-QString ReplaceRegex(const TNameStep& step, const QRegularExpression& expression, const QString& name)
+// Every match in turn, empty ones too, as QString::replace finds them.
+QString ReplaceMatches(const TNameStep& step, const QRegularExpression& expression, const QString& name,
+                       const TLengthBound& bound)
 {
     QString result;
     qsizetype copied = 0;
     QRegularExpressionMatchIterator matches = expression.globalMatch(name);
-    bool stoppedEarly = false;
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
-        if (!match.isValid())
-            GaveUp(step.Find);
         result += QStringView(name).mid(copied, match.capturedStart() - copied);
-        result += Expanded(step.Replacement, match);
+        AppendExpanded(result, step.Replacement, match, bound);
+        bound.Check(result.size());
         copied = match.capturedEnd();
-        if (step.FirstOnly) {
-            stoppedEarly = true;
-            break;
-        }
+        // An empty match at the end is the last there can be; the iterator still tries once more,
+        // past the end, and calls that try invalid as it calls one that gave up.
+        if (step.FirstOnly || (match.capturedLength() == 0 && copied == name.size()))
+            return result += QStringView(name).mid(copied);
     }
     // A match that gives up ends the iteration as if nothing more matched: only the iterator
     // tells them apart.
-    if (!stoppedEarly && !matches.isValid())
+    if (!matches.isValid())
         GaveUp(step.Find);
     return result += QStringView(name).mid(copied);
 }
 
-QString ReplacePlain(const TNameStep& step, const QString& name)
+// A byte of a name that is not UTF-8 comes as a lone surrogate (SystemPath::FromNative), and
+// PCRE2 refuses a subject that holds one. For the match each lone surrogate stands in as a
+// character of the last private-use plane, one to one, so that "." takes it as one character and
+// groups carry it; the result turns them back. A name that holds such characters itself cannot
+// be told apart from its bytes then, and is refused.
+constexpr char32_t FirstStandIn = 0x10F800; // stands for the lone surrogate U+D800
+constexpr char16_t FirstStandInHigh = 0xDBFE; // the high surrogate of every stand-in
+
+// How many stand-ins a text holds already, and whether it holds a lone surrogate.
+qsizetype CountStandIns(QStringView text, bool* loneSurrogates)
+{
+    qsizetype count = 0;
+    *loneSurrogates = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text[i];
+        if (!unit.isSurrogate())
+            continue;
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            if (unit.unicode() >= FirstStandInHigh)
+                ++count;
+            ++i;
+        } else {
+            *loneSurrogates = true;
+        }
+    }
+    return count;
+}
+
+QString WithStandIns(const QString& name)
+{
+    QString text;
+    text.reserve(name.size() * 2);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar unit = name[i];
+        if (unit.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            text += unit;
+            text += name[++i];
+        } else if (unit.isSurrogate()) {
+            const char32_t standIn = FirstStandIn + (unit.unicode() - 0xD800);
+            text += QChar(QChar::highSurrogate(standIn));
+            text += QChar(QChar::lowSurrogate(standIn));
+        } else {
+            text += unit;
+        }
+    }
+    return text;
+}
+
+QString WithoutStandIns(const QString& text)
+{
+    QString name;
+    name.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text[i];
+        if (unit.unicode() >= FirstStandInHigh && unit.isHighSurrogate() && i + 1 < text.size()
+            && text[i + 1].isLowSurrogate()) {
+            name += QChar(char16_t(0xD800 + (QChar::surrogateToUcs4(unit, text[i + 1]) - FirstStandIn)));
+            ++i;
+        } else {
+            name += unit;
+        }
+    }
+    return name;
+}
+
+QString ReplaceRegex(const TNameStep& step, const QRegularExpression& expression, const QString& name,
+                     const TLengthBound& bound)
+{
+    bool loneSurrogates = false;
+    const qsizetype inName = CountStandIns(name, &loneSurrogates);
+    if (!loneSurrogates)
+        return ReplaceMatches(step, expression, name, bound);
+    bool unused = false;
+    if (inName > 0 || CountStandIns(step.Find, &unused) > 0 || CountStandIns(step.Replacement, &unused) > 0)
+        throw TNameStepError(QStringLiteral("名前に UTF-8 でないバイトと U+10F800 以降の私用文字が両方あるため、"
+                                            "正規表現 '%1' で置換できません")
+                                 .arg(step.Find));
+    const QString standIns = WithStandIns(name);
+    // Each stand-in is two units where its byte was one.
+    const TLengthBound wider {bound.Step, bound.Limit, standIns.size() - name.size()};
+    return WithoutStandIns(ReplaceMatches(step, expression, standIns, wider));
+}
+
+QString ReplacePlain(const TNameStep& step, const QString& name, const TLengthBound& bound)
 {
     if (step.Find.isEmpty())
         return name;
@@ -80,11 +183,35 @@ QString ReplacePlain(const TNameStep& step, const QString& name)
          at = name.indexOf(step.Find, copied, sensitivity)) {
         result += QStringView(name).mid(copied, at - copied);
         result += step.Replacement;
+        bound.Check(result.size());
         copied = at + step.Find.size();
         if (step.FirstOnly)
             break;
     }
     return result += QStringView(name).mid(copied);
+}
+
+// Runs a conversion on the stretches between lone surrogates (bytes that are not UTF-8), which
+// stay as they are: Qt's upper case, for one, turns a lone surrogate into U+FFFD.
+template<typename TConvert> QString AroundLoneSurrogates(const QString& name, TConvert convert)
+{
+    QString result;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar unit = name[i];
+        if (!unit.isSurrogate())
+            continue;
+        if (unit.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        result += convert(name.mid(start, i - start));
+        result += unit;
+        start = i + 1;
+    }
+    if (start == 0)
+        return convert(name);
+    return result += convert(name.mid(start));
 }
 
 QString ConvertCharacters(TNameStep::TCharacters characters, const QString& name)
@@ -172,22 +299,28 @@ TCompiledSteps::TCompiledSteps(TNameSteps steps)
 
 QString TCompiledSteps::Apply(QString name) const
 {
+    const qsizetype limit = std::max(MaxNameLength, name.size());
     for (size_t i = 0; i < m_steps.size(); ++i) {
         const TNameStep& step = m_steps[i];
+        const TLengthBound bound {step, limit};
         switch (step.Kind) {
         case TNameStep::TKind::Replace:
-            name = step.Regex ? ReplaceRegex(step, m_expressions[i], name) : ReplacePlain(step, name);
+            name = step.Regex ? ReplaceRegex(step, m_expressions[i], name, bound) : ReplacePlain(step, name, bound);
             break;
         case TNameStep::TKind::Characters:
-            name = ConvertCharacters(step.Characters, name);
+            name = AroundLoneSurrogates(
+                name, [&step](const QString& text) { return ConvertCharacters(step.Characters, text); });
             break;
         case TNameStep::TKind::Normalize:
-            name = name.normalized(QString::NormalizationForm_C);
+            name = AroundLoneSurrogates(
+                name, [](const QString& text) { return text.normalized(QString::NormalizationForm_C); });
             break;
         case TNameStep::TKind::Cut:
             name = Cut(step, name);
             break;
         }
+        // Case and normal forms lengthen a name by a few times at most: checked once they are done.
+        bound.Check(name.size());
     }
     return name;
 }

@@ -12,6 +12,13 @@ namespace NameSteps {
 // otherwise hold the window for seconds or more.
 constexpr int MatchLimit = 200000;
 
+// The longest name the steps may make, in UTF-16 units, also on the way through them: four times
+// the longest name a file system allows (255 bytes, or 255 UTF-16 units on Windows), room enough
+// for a step that lengthens a name that a later one shortens. A name that comes in longer keeps
+// its own length as the bound. Steps that repeat a name's text (".+" to "\0\0") would otherwise
+// grow it until memory ran out.
+constexpr qsizetype MaxNameLength = 4 * 255;
+
 // The expression a regular expression step runs: Unicode properties, letter case as asked,
 // and the bound on its matching.
 QRegularExpression StepExpression(const QString& find, bool ignoreCase);
@@ -24,7 +31,8 @@ class TCompiledSteps
 public:
     // Throws TNameStepError when an expression does not compile.
     explicit TCompiledSteps(TNameSteps steps);
-    // The name after every step in order. Throws TNameStepError when an expression gives up.
+    // The name after every step in order. Throws TNameStepError when an expression gives up or
+    // a step makes the name longer than MaxNameLength.
     QString Apply(QString name) const;
     bool IsEmpty() const { return m_steps.empty(); }
 

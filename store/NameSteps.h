@@ -60,7 +60,7 @@ struct TNameStep
 using TNameSteps = std::vector<TNameStep>;
 
 // Steps that cannot be read or run: a damaged or unknown step, a regular expression that does
-// not compile or that gives up on a name.
+// not compile or that gives up on a name, a name grown past the longest the steps may make.
 class TNameStepError : public StoreError
 {
 public:

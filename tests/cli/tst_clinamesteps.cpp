@@ -1,6 +1,7 @@
 // The command on the example project of steps and extension options, and on a project whose
 // steps are damaged.
 #include "CliProcess.h"
+#include "NameSteps.h"
 #include "UnitData.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 
 namespace {
 
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void renameMovesToTheComposedName();
     void damagedStepsFailTheirPatternOnly();
     void stepsThatBreakTheNameAreRefused();
+    void expressionsOnANameThatIsNotUtf8();
 
 private:
     QTemporaryDir m_dir;
@@ -189,6 +192,52 @@ void TestCliNameSteps::stepsThatBreakTheNameAreRefused()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
              (QStringList {QStringLiteral("2024"), QStringLiteral("2024／07.txt"), QStringLiteral("cut.tvx"),
                            QStringLiteral("README")}));
+}
+
+// Expressions on a name that is not UTF-8 keep its bytes, and the batch renames every item; an
+// expression that matches the empty end of the name works as it does on any other.
+void TestCliNameSteps::expressionsOnANameThatIsNotUtf8()
+{
+#ifdef Q_OS_WIN
+    QSKIP("names that are not UTF-8 are Linux's");
+#else
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QString project = dir.filePath(QStringLiteral("bytes.tvx"));
+    TNameStep digits;
+    digits.Find = QStringLiteral("\\d+");
+    digits.Replacement = QStringLiteral("#");
+    digits.Regex = true;
+    TNameStep end = digits;
+    end.Find = QStringLiteral("$");
+    end.Replacement = QStringLiteral("_e");
+    {
+        TDataBase store(QStringLiteral("bytes-project"));
+        QSqlQuery query(store.Connection());
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO RenamesTable(rId, Name) VALUES (1, 'steps')")));
+        QVERIFY(query.prepare(
+            QStringLiteral("INSERT INTO PatternsTable(rId, Sort, tId, Data, vId) VALUES (1, 1, 1, :Data, 0)")));
+        query.bindValue(QStringLiteral(":Data"), NameSteps::Write({digits, end}));
+        QVERIFY(query.exec());
+        store.SaveToFile(project);
+    }
+    const QList<QByteArray> names {"caf\xe9_0012.jpg", "IMG_0001.jpg"};
+    for (const QByteArray& name : names) {
+        std::FILE* file = std::fopen((root + '/' + name).constData(), "wbx");
+        QVERIFY(file);
+        std::fclose(file);
+    }
+
+    const TByteRun run
+        = RunCliBytes(root, {"rename", QFile::encodeName(project), "steps", names[0], names[1], "--yes"});
+
+    QCOMPARE(run.Err, QByteArray());
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(run.Out,
+             root + "/caf\xe9_0012.jpg\t" + root + "/caf\xe9_#_e.jpg\n" + root + "/IMG_0001.jpg\t" + root
+                 + "/IMG_#_e.jpg\n");
+    RemoveTreeBytes(root);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCliNameSteps)

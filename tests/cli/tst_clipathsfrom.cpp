@@ -2,6 +2,7 @@
 #include "CliProcess.h"
 #include "UnitData.h"
 
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +26,9 @@ private Q_SLOTS:
     void questionIsAskedOnTheTerminal_data();
     void questionIsAskedOnTheTerminal();
     void hundredThousandPaths();
+    void overlongLineIsRefusedBriefly();
+    void largeListsTakeLittleMemory_data();
+    void largeListsTakeLittleMemory();
     void itemBeyondThePathLimit();
 
 private:
@@ -205,6 +209,76 @@ void TestCliPathsFrom::hundredThousandPaths()
     const QList<QByteArray> names = Names();
     QCOMPARE(names.size(), Count);
     QVERIFY(std::all_of(names.begin(), names.end(), [](const QByteArray& name) { return name.endsWith("_x"); }));
+}
+
+// A line longer than any path is refused as soon as it is that long, said by its start; the
+// paths around it are renamed.
+void TestCliPathsFrom::overlongLineIsRefusedBriefly()
+{
+    for (const char* name : {"a.jpg", "b.jpg"})
+        MakeFile(name);
+    const QByteArray list = "a.jpg\n" + QByteArray(40000, 'x') + "\nb.jpg\n";
+
+    const TByteRun run = RunCliBytes(m_root, {"rename", "p.tvx", "x", "--yes", "--paths-from", "-"}, list);
+
+    QCOMPARE(run.Err,
+             "tarvolin-cli: -: line 2: longer than 32768 bytes, more than a path holds (it begins \""
+                 + QByteArray(40, 'x') + "\"); not renamed\n");
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(Names(), QList<QByteArray>({"a_x.jpg", "b_x.jpg"}));
+}
+
+void TestCliPathsFrom::largeListsTakeLittleMemory_data()
+{
+    QTest::addColumn<QString>("command"); // a shell command; $CLI is the tool
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error"); // a part of standard error
+
+    QTest::newRow("a line of 200 MB") << QStringLiteral(
+        "{ head -c 200000000 /dev/zero | tr '\\0' x; echo; echo a.jpg; } | "
+        "\"$CLI\" rename p.tvx x --yes --paths-from -")
+                                      << 1 << QStringLiteral("-: line 1: longer than 32768 bytes");
+    QTest::newRow("zeros read as lines") << QStringLiteral("\"$CLI\" rename p.tvx x --yes --paths-from /dev/zero") << 2
+                                         << QStringLiteral("/dev/zero: larger than 1024 MiB; nothing done");
+    QTest::newRow("zeros read as empty paths")
+        << QStringLiteral("\"$CLI\" rename p.tvx x --yes --paths-from /dev/zero --null") << 2
+        << QStringLiteral("/dev/zero: larger than 1024 MiB; nothing done");
+    QTest::newRow("50 million lines of yes")
+        << QStringLiteral("yes | head -c 100000000 | \"$CLI\" rename p.tvx x --yes --paths-from -") << 2
+        << QStringLiteral("-: more than 10000000 paths; nothing done");
+    // Read whole, then refused as a list cut short: what the reading alone takes.
+    QTest::newRow("2 million short paths")
+        << QStringLiteral("{ seq -f /tmp/f%07g.jpg 2000000 | tr '\\n' '\\0'; printf cut; } | "
+                          "\"$CLI\" rename p.tvx x --yes --paths-from - --null")
+        << 2 << QStringLiteral("-: the list ends inside a path");
+}
+
+// Lists far larger than any folder tree gives are read within 300 MB of address space: a path
+// costs its own bytes, and what cannot be a path is passed over as it comes.
+void TestCliPathsFrom::largeListsTakeLittleMemory()
+{
+#if defined(Q_OS_WIN)
+    QSKIP("the bound on a process's address space is set by the shell's ulimit");
+#elif defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves terabytes of address space for itself");
+#else
+    QFETCH(QString, command);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    MakeFile("a.jpg");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CLI"), QStringLiteral(TARVOLIN_CLI_PATH));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_dir->path());
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -v 300000 && ") + command});
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(120000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(error), qPrintable(err.left(1000)));
+    QVERIFY2(err.size() < 1000, qPrintable(err.left(1000)));
+    QCOMPARE(process.exitCode(), exitCode);
+#endif
 }
 
 // An item whose path is longer than the system takes in one call: the dry run and the real run

@@ -131,6 +131,21 @@ private Q_SLOTS:
         QCOMPARE(GetBatchEndText(plan, result), text);
     }
 
+    // A batch the journal stopped (its disk full) says so after what it did.
+    void endTextSaysTheJournalStoppedIt()
+    {
+        TBatchPlan plan;
+        plan.Items.resize(250);
+        TBatchResult result;
+        result.Cancelled = true;
+        result.JournalFailure = QStringLiteral("No space left on device");
+        for (int i = 1; i <= 120; ++i)
+            result.Items.push_back({QStringLiteral("/p/f%1.jpg").arg(i), "/p/x.jpg", true, {}});
+        QCOMPARE(GetBatchEndText(plan, result),
+                 QStringLiteral("120 件の名前を変更しました。残りの 130 件は変更していません。\n\n"
+                                "名前の変更の履歴を書き込めないため、中止しました。\nNo space left on device"));
+    }
+
     void stepReportNamesWantedName()
     {
         TStepOutcome undone;

@@ -23,6 +23,7 @@ class TestFolderMoves : public QObject
 
 private Q_SLOTS:
     void itemBeyondThePathLimit();
+    void repeatedSlashesBeyondThePathLimit();
     void namesReadOnceAgreeWithTheSystem_data();
     void namesReadOnceAgreeWithTheSystem();
     void fewItemsAreAskedOneByOne();
@@ -71,6 +72,38 @@ void TestFolderMoves::itemBeyondThePathLimit()
     const SafeRename::TMoveResult refused = SafeRename::MoveWithoutReplacing(item, taken);
     QVERIFY(!refused.Succeeded && refused.TargetExists);
     QVERIFY(SafeRename::IsExistingFile(item));
+
+    DeepTree::Remove(root, deep);
+#endif
+}
+
+// A long path with repeated slashes reaches its item: no piece it is opened in begins with a
+// slash, which would make that piece a path from the root.
+void TestFolderMoves::repeatedSlashesBeyondThePathLimit()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the folder-relative calls are Linux's");
+#else
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QByteArray deep = DeepTree::Make(root);
+    QVERIFY(!deep.isEmpty());
+    // The same folders, two slashes between each, and a run of them across the place where the
+    // path is first cut (its last slash within PATH_MAX bytes).
+    QByteArray slashes = root;
+    for (int level = 0; level < DeepTree::Depth(root, deep); ++level) {
+        const bool cutHere
+            = slashes.size() <= PATH_MAX - 1 && slashes.size() + 2 + DeepTree::FolderName().size() > PATH_MAX - 1;
+        slashes += cutHere ? QByteArray(PATH_MAX + 8 - slashes.size(), '/') : QByteArray("//");
+        slashes += DeepTree::FolderName();
+    }
+    QVERIFY(slashes.size() > PATH_MAX + 8);
+
+    const QString item = SystemPath::FromNative(slashes + "//item.txt");
+    QVERIFY(SafeRename::IsExistingFile(item));
+    QVERIFY(SafeRename::MoveWithoutReplacing(item, SystemPath::FromNative(slashes + "/moved.txt")).Succeeded);
+    QVERIFY(DeepTree::HasFile(root, deep, "moved.txt"));
+    QVERIFY(!DeepTree::HasFile(root, deep, "item.txt"));
 
     DeepTree::Remove(root, deep);
 #endif

@@ -4,6 +4,7 @@
 #include "NameStepApply.h"
 #include "NameSteps.h"
 #include "PatternComposer.h"
+#include "SystemPath.h"
 #include "UnitData.h"
 
 #include <QDir>
@@ -93,6 +94,13 @@ private Q_SLOTS:
     void damagedSteps();
     void badExpressionIsRefusedWithTheEnginesMessage();
     void pathologicalExpressionGivesUp();
+    void everyMatchIncludingEmptyOnes_data();
+    void everyMatchIncludingEmptyOnes();
+    void bytesThatAreNotUtf8Survive_data();
+    void bytesThatAreNotUtf8Survive();
+    void nameThatCannotKeepItsBytesIsRefused();
+    void stepsStopAtTheLongestName_data();
+    void stepsStopAtTheLongestName();
     void valueThatIsNotStepsIsIgnored();
     void summary();
 
@@ -280,6 +288,160 @@ void TestNameSteps::pathologicalExpressionGivesUp()
     const TNameSteps steps {Replace(QStringLiteral("(a+)+$"), QStringLiteral("x"), true)};
     QCOMPARE(NameSteps::ApplyStored(NameSteps::Write(steps), QStringLiteral("b") + QString(5000, u'a')),
              QStringLiteral("bx"));
+}
+
+void TestNameSteps::everyMatchIncludingEmptyOnes_data()
+{
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("every");
+    QTest::addColumn<QString>("first");
+
+    QTest::newRow("end") << QStringLiteral("$") << QStringLiteral("IMG_0001.JPG-") << QStringLiteral("IMG_0001.JPG-");
+    QTest::newRow("start") << QStringLiteral("^") << QStringLiteral("-IMG_0001.JPG") << QStringLiteral("-IMG_0001.JPG");
+    QTest::newRow("everything, then the empty end")
+        << QStringLiteral(".*") << QStringLiteral("--") << QStringLiteral("-");
+    QTest::newRow("a repeat that never matches a character")
+        << QStringLiteral("x*") << QStringLiteral("-I-M-G-_-0-0-0-1-.-J-P-G-") << QStringLiteral("-IMG_0001.JPG");
+    QTest::newRow("a repeat that matches some")
+        << QStringLiteral("0*") << QStringLiteral("-I-M-G-_--1-.-J-P-G-") << QStringLiteral("-IMG_0001.JPG");
+    QTest::newRow("word boundaries") << QStringLiteral("\\b") << QStringLiteral("-IMG_0001-.-JPG-")
+                                     << QStringLiteral("-IMG_0001.JPG");
+    QTest::newRow("before a letter") << QStringLiteral("(?=G)") << QStringLiteral("IM-G_0001.JP-G")
+                                     << QStringLiteral("IM-G_0001.JPG");
+    QTest::newRow("digits or nothing") << QStringLiteral("\\d*") << QStringLiteral("-I-M-G-_--.-J-P-G-")
+                                       << QStringLiteral("-IMG_0001.JPG");
+}
+
+// The step replaces the matches QString::replace replaces, the empty ones as well; the limit's
+// message only where the limit was reached (see pathologicalExpressionGivesUp).
+void TestNameSteps::everyMatchIncludingEmptyOnes()
+{
+    QFETCH(QString, find);
+    QFETCH(QString, every);
+    QFETCH(QString, first);
+    const QString name = QStringLiteral("IMG_0001.JPG");
+    QCOMPARE(QString(name).replace(QRegularExpression(find), QStringLiteral("-")), every);
+    QCOMPARE(NameSteps::ApplyStored(NameSteps::Write({Replace(find, QStringLiteral("-"), true)}), name), every);
+    QCOMPARE(NameSteps::ApplyStored(NameSteps::Write({Replace(find, QStringLiteral("-"), true, false, true)}), name),
+             first);
+}
+
+void TestNameSteps::bytesThatAreNotUtf8Survive_data()
+{
+    QTest::addColumn<TNameSteps>("steps");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("result");
+
+    // "caf\xe9" is Latin-1, "\x83\x65\x83\x58" Shift_JIS ("テス"); "é" is UTF-8.
+    QTest::newRow("expression on the valid part")
+        << TNameSteps {Replace(QStringLiteral("\\d+"), QStringLiteral("#"), true)} << QByteArray("caf\xe9_0012")
+        << QByteArray("caf\xe9_#");
+    QTest::newRow("expression ignoring case")
+        << TNameSteps {Replace(QStringLiteral("CAF"), QStringLiteral("x"), true, true)}
+        << QByteArray("caf\xe9 Caf\xc3\xa9") << QByteArray("x\xe9 x\xc3\xa9");
+    QTest::newRow("a byte is one character to an expression")
+        << TNameSteps {Replace(QStringLiteral("^(.)(.)(.)(.)"), QStringLiteral("\\4\\3\\2\\1"), true)}
+        << QByteArray("\x83\x65\x83\x58!") << QByteArray("\x58\x83\x65\x83!");
+    QTest::newRow("bytes matched as characters outside ASCII")
+        << TNameSteps {Replace(QStringLiteral("[^\\x00-\\x7f]"), QStringLiteral("_"), true)}
+        << QByteArray("caf\xe9-\xc3\xa9") << QByteArray("caf_-_");
+    QTest::newRow("empty matches between bytes")
+        << TNameSteps {Replace(QStringLiteral("x*"), QStringLiteral("-"), true)} << QByteArray("a\xff\xfe")
+        << QByteArray("-a-\xff-\xfe-");
+    QTest::newRow("first match only, a byte moved to the end")
+        << TNameSteps {Replace(QStringLiteral("^(.)(.*)$"), QStringLiteral("\\2\\1"), true, false, true)}
+        << QByteArray("\xe9t\xe9") << QByteArray("t\xe9\xe9");
+    QTest::newRow("plain text") << TNameSteps {Replace(QStringLiteral("caf"), QStringLiteral("CAFE"))}
+                                << QByteArray("caf\xe9") << QByteArray("CAFE\xe9");
+    QTest::newRow("case, forms and the normal form leave bytes")
+        << TNameSteps {Characters(C::Upper),
+                       Characters(C::Lower),
+                       Characters(C::WordCapitals),
+                       Characters(C::HalfWidthAscii),
+                       Characters(C::FullWidthKatakana),
+                       Characters(C::HiraganaToKatakana),
+                       Characters(C::KatakanaToHiragana),
+                       Nfc()}
+        << QByteArray("caf\xe9 \xff\xfe") << QByteArray("Caf\xe9 \xff\xfe");
+    QTest::newRow("a byte is one character to a cut")
+        << TNameSteps {Keep(2, 3)} << QByteArray("\x83\x65\x83\x58") << QByteArray("\x65\x83\x58");
+    QTest::newRow("several steps") << TNameSteps {Replace(QStringLiteral("\\x{FF3F}"), QStringLiteral("_"), true),
+                                                  Characters(C::Upper),
+                                                  Replace(QStringLiteral("_(.)"), QStringLiteral("\\1"), true)}
+                                   << QByteArray("img\xef\xbc\xbf\x83\x65") << QByteArray("IMG\x83" "E");
+}
+
+// A byte that is not UTF-8 comes in as SystemPath gives it and goes back as the same byte.
+void TestNameSteps::bytesThatAreNotUtf8Survive()
+{
+    QFETCH(TNameSteps, steps);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, result);
+    const QString composed = NameSteps::ApplyStored(NameSteps::Write(steps), SystemPath::FromNative(name));
+    QCOMPARE(SystemPath::ToNative(composed), result);
+}
+
+// A character of the last private-use plane in such a name could not be told apart from a byte
+// after the match: the step says so rather than change the name's bytes.
+void TestNameSteps::nameThatCannotKeepItsBytesIsRefused()
+{
+    const QString name = SystemPath::FromNative("caf\xe9 \xf4\x8f\xb2\x80");
+    QCOMPARE(name.size(), 7);
+    try {
+        NameSteps::ApplyStored(NameSteps::Write({Replace(QStringLiteral("a"), QStringLiteral("b"), true)}), name);
+        QFAIL("no error");
+    } catch (const TNameStepError& error) {
+        QCOMPARE(error.Message,
+                 QStringLiteral("名前に UTF-8 でないバイトと U+10F800 以降の私用文字が両方あるため、"
+                                "正規表現 'a' で置換できません"));
+    }
+    // Plain text needs no expression engine.
+    QCOMPARE(NameSteps::ApplyStored(NameSteps::Write({Replace(QStringLiteral("a"), QStringLiteral("b"))}), name),
+             SystemPath::FromNative("cbf\xe9 \xf4\x8f\xb2\x80"));
+}
+
+void TestNameSteps::stepsStopAtTheLongestName_data()
+{
+    QTest::addColumn<TNameSteps>("steps");
+    QTest::addColumn<QString>("message");
+
+    const TNameStep doubled = Replace(QStringLiteral(".+"), QStringLiteral("\\0\\0"), true);
+    QTest::newRow("a name doubled by every step")
+        << TNameSteps(40, doubled)
+        << QStringLiteral(
+               "元ファイル名の加工手順「置換(正規表現) .+→\\0\\0」で名前が 1020 文字を超えたため中止しました");
+    const QString wide(30000, u'x');
+    QTest::newRow("every character made 30,000")
+        << TNameSteps {Replace(QStringLiteral("."), wide, true), Replace(QStringLiteral("."), wide, true)}
+        << QStringLiteral("元ファイル名の加工手順「置換(正規表現) .→%1」で名前が 1020 文字を超えたため中止しました")
+               .arg(wide);
+    const QString four(400, u'o');
+    QTest::newRow("plain text, three matches of 400")
+        << TNameSteps {Replace(QStringLiteral("0"), four)}
+        << QStringLiteral("元ファイル名の加工手順「置換 0→%1」で名前が 1020 文字を超えたため中止しました").arg(four);
+    QTest::newRow("upper case of 600 ß")
+        << TNameSteps {Replace(QStringLiteral("I"), QString(600, u'ß')), Characters(C::Upper)}
+        << QStringLiteral("元ファイル名の加工手順「大文字」で名前が 1020 文字を超えたため中止しました");
+    // 512 characters on the way, longer than any file system's name, and cut back at the end.
+    const TNameStep fourTimes = Replace(QStringLiteral(".+"), QStringLiteral("\\0\\0\\0\\0"), true);
+    QTest::newRow("within the bound") << TNameSteps {fourTimes, fourTimes, fourTimes, Keep(1, 8)} << QString();
+}
+
+// A step that repeats a name's text would grow it until memory runs out: composition stops once
+// a name, on its way through the steps as well, passes four times the longest a file system
+// allows.
+void TestNameSteps::stepsStopAtTheLongestName()
+{
+    QFETCH(TNameSteps, steps);
+    QFETCH(QString, message);
+    const QString name = QStringLiteral("IMG_0001");
+    try {
+        const QString composed = NameSteps::ApplyStored(NameSteps::Write(steps), name);
+        QCOMPARE(QString(), message);
+        QCOMPARE(composed, name);
+    } catch (const TNameStepError& error) {
+        QCOMPARE(error.Message, message);
+    }
 }
 
 void TestNameSteps::valueThatIsNotStepsIsIgnored()
