@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 #include "ImageCatalogue.h"
 #include "MessageBox.h"
+#include "ReadableGrey.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -83,8 +84,11 @@ TAboutBox::TAboutBox(QWidget* parent)
     QFont smallFont = font();
     smallFont.setPointSize(8);
     setFont(smallFont);
+    // The grey of the theme (its disabled text), as dark or as light as it must be to read.
     QPalette greyText = palette();
-    greyText.setColor(QPalette::WindowText, Qt::gray);
+    greyText.setColor(QPalette::WindowText,
+                      ReadableGrey::On(palette().color(QPalette::Disabled, QPalette::WindowText),
+                                       palette().color(QPalette::Window), palette().color(QPalette::WindowText)));
 
     Panel1 = new TBevelPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

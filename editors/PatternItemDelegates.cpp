@@ -70,7 +70,7 @@ TPartItemDelegate::TPartItemDelegate(TItemList* list, std::function<int()> dropI
 
 QSize TPartItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), TItemList::ItemHeight);
+    return QSize(option.rect.width(), TItemList::RowHeight(option.font));
 }
 
 void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -81,9 +81,9 @@ void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const TPatternRow& part = model->Row(index.row());
     const QRect item = option.rect;
     painter->save();
-    const bool dropMarked = index.row() == FDropIndex();
-    ItemColours::PaintBackground(painter, option, dropMarked);
-    const QColor grey = ItemColours::GreyText(option.palette, ItemColours::Background(option, dropMarked));
+    const ItemColours::TItemPens pens = ItemColours::Pens(option, index.row() == FDropIndex());
+    ItemColours::PaintBackground(painter, option, pens);
+    const QColor& grey = pens.Grey;
 
     const TImageCatalogue& images = TImageCatalogue::Instance();
     images.Icon(part.IsLinked() ? QStringLiteral("LinkedVariable") : QStringLiteral("Partial\\Partial"))
@@ -91,7 +91,7 @@ void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const QRect deleteRect = DeleteButtonRect(item);
     const QRect unlinkRect = UnlinkButtonRect(item);
-    const QColor text = option.palette.color(QPalette::Text);
+    const QColor& text = pens.Text;
     painter->setPen(grey);
     DrawText(painter, Line(item, 39, 4, item.left() + 130), part.TypeName);
     // An unlinked date-time part without a date of its own names, in grey, what it stands for;
@@ -100,7 +100,9 @@ void TPartItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         && (part.Data.isEmpty() || ValueText::IsItemDate(part.Data));
     const bool steps = part.Type == TypeCodes::SourceName && !part.Data.isEmpty();
     painter->setPen(standIn || steps ? grey : text);
-    DrawText(painter, Line(item, 131, 20, deleteRect.left() - 4),
+    // The second line stands below the first as far as the font's line needs.
+    const int second = std::max(20, 4 + TItemList::LineHeight(painter->font()));
+    DrawText(painter, Line(item, 131, second, deleteRect.left() - 4),
              steps                     ? StepsSummary(part.Data)
                  : !standIn            ? part.vName
                  : part.Data.isEmpty() ? QStringLiteral("実行時日時")
@@ -138,7 +140,7 @@ TTemplateItemDelegate::TTemplateItemDelegate(QObject* parent)
 
 QSize TTemplateItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), TItemList::ItemHeight);
+    return QSize(option.rect.width(), TItemList::RowHeight(option.font));
 }
 
 int TTemplateItemDelegate::NameLeft(const TListQuery& templates, const QFont& font) const
@@ -170,18 +172,20 @@ void TTemplateItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     const QRect item = option.rect;
     painter->save();
-    ItemColours::PaintBackground(painter, option, false);
+    const ItemColours::TItemPens pens = ItemColours::Pens(option, false);
+    ItemColours::PaintBackground(painter, option, pens);
     TImageCatalogue::Instance()
         .Icon(QStringLiteral("Partial\\Partial"))
         .paint(painter, QRect(item.left() + 8, item.top() + 8, 25, 25));
     const int nameLeft = NameLeft(*templates, painter->font());
-    painter->setPen(ItemColours::GreyText(option.palette, ItemColours::Background(option, false)));
+    painter->setPen(pens.Grey);
     DrawText(painter, Line(item, TypeNameLeft, 4, item.left() + nameLeft - 2),
              templates->FieldValue(row, QStringLiteral("TypeName")).toString());
-    painter->setPen(option.palette.color(QPalette::Text));
+    painter->setPen(pens.Text);
     DrawText(painter, Line(item, nameLeft, 4, item.right() - 4),
              templates->FieldValue(row, QStringLiteral("Name")).toString());
-    DrawText(painter, Line(item, nameLeft, 21, item.right() - 4), PartPiece(*DataBase, sample));
+    DrawText(painter, Line(item, nameLeft, std::max(21, 4 + TItemList::LineHeight(painter->font())), item.right() - 4),
+             PartPiece(*DataBase, sample));
     PaintBottomLine(painter, option);
     painter->restore();
 }

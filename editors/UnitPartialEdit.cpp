@@ -54,10 +54,12 @@ TFormPartialEdit::TFormPartialEdit(QWidget* AOwner)
     layout->addStretch();
     layout->addLayout(buttonRow);
 
-    setTabOrder(EditString, EditDateTime);
-    setTabOrder(EditDateTime, ComboBoxDateTime);
-    setTabOrder(ComboBoxDateTime, EditInteger);
-    setTabOrder(EditInteger, ComboBoxVariable);
+    // Tab follows the row as it reads: the choice of what a date stands for before its date; the
+    // variable a part may stand for after the values.
+    setTabOrder(EditString, EditInteger);
+    setTabOrder(EditInteger, ComboBoxDateTime);
+    setTabOrder(ComboBoxDateTime, EditDateTime);
+    setTabOrder(EditDateTime, ComboBoxVariable);
     setTabOrder(ComboBoxVariable, ButtonOK);
     setTabOrder(ButtonOK, ButtonCancel);
 

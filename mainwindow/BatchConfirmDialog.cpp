@@ -169,6 +169,8 @@ TBatchConfirmDialog::TBatchConfirmDialog(QWidget* window, TBatchPlan plan, TItem
     FTable->setModel(FModel);
     FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the buttons rather than walking its cells: nothing in it is edited.
+    FTable->setTabKeyNavigation(false);
     FTable->setWordWrap(false);
     FTable->setTextElideMode(Qt::ElideMiddle);
     FTable->verticalHeader()->hide();

@@ -1,5 +1,7 @@
 #include "EmptyListHint.h"
 
+#include "ItemColours.h"
+
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
@@ -37,7 +39,9 @@ bool TEmptyListHint::eventFilter(QObject* watched, QEvent* event)
     QCoreApplication::sendEvent(watched, event);
     FList->viewport()->installEventFilter(this);
     QPainter painter(FList->viewport());
-    painter.setPen(FList->palette().color(QPalette::Disabled, QPalette::Text));
+    // The theme's grey, as far toward its text colour as it must go to read on the list.
+    const QPalette& palette = FList->palette();
+    painter.setPen(ItemColours::GreyText(palette, palette.color(QPalette::Base), palette.color(QPalette::Text)));
     painter.drawText(FList->viewport()->rect().adjusted(Margin, Margin, -Margin, -Margin),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, FText);
     return true;

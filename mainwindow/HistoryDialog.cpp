@@ -2,6 +2,7 @@
 
 #include "BatchProgressDialog.h"
 #include "BatchTexts.h"
+#include "FocusFrame.h"
 #include "JournalQuestions.h"
 #include "JournalUndo.h"
 #include "MessageBox.h"
@@ -71,6 +72,8 @@ THistoryDialog::THistoryDialog(QWidget* window, const TJournal& journal)
     ItemList = MakeList(splitter, QStringLiteral("ItemList"),
                         {QStringLiteral("元の名前"), QStringLiteral("変更後の名前"), QStringLiteral("フォルダ")});
     layout->addWidget(splitter);
+    ShowFocusFrame(BatchList);
+    ShowFocusFrame(ItemList);
 
     auto* buttons = new QDialogButtonBox(this);
     UndoButton = buttons->addButton(QStringLiteral("元に戻す(&U)"), QDialogButtonBox::ActionRole);

@@ -6,6 +6,7 @@
 #include "ListQuery.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -13,9 +14,12 @@ constexpr int IconSize = 24;
 constexpr int Margin = 6;
 constexpr int ButtonSize = 24;
 
+// One line of text, elided to the width of rect. Not clipped to the line: the rows are as high
+// as the font's lines, and a fallback font's glyph may still reach a pixel beyond.
 void DrawElided(QPainter* painter, const QRect& rect, const QString& text, int flags)
 {
-    painter->drawText(rect, flags, painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+    painter->drawText(rect, flags | Qt::TextDontClip,
+                      painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 } // namespace
@@ -34,27 +38,28 @@ QRect TListItemDelegate::DeleteButtonRect(const QRect& item)
 
 QSize TListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), TItemList::ItemHeight);
+    return QSize(option.rect.width(), TItemList::RowHeight(option.font));
 }
 
 void TListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
     const QRect rect = option.rect;
-    const bool dropMarked = index.row() == FDropIndex();
-    ItemColours::PaintBackground(painter, option, dropMarked);
+    const ItemColours::TItemPens pens = ItemColours::Pens(option, index.row() == FDropIndex());
+    ItemColours::PaintBackground(painter, option, pens);
 
     const QRect iconRect(rect.left() + Margin, rect.top() + (rect.height() - IconSize) / 2, IconSize, IconSize);
     FItemIcon.paint(painter, iconRect);
 
     const bool hot = FList->ButtonShown(DeleteButton, index.row());
     const QRect buttonRect = DeleteButtonRect(rect);
-    // The texts keep clear of the button whether it shows or not: nothing moves on hover.
-    QRect area(iconRect.right() + Margin, rect.top() + 2, 0, rect.height() - 4);
+    // Two lines of the font's height, in the middle of the item. The texts keep clear of the
+    // button whether it shows or not: nothing moves on hover.
+    const int lines = 2 * TItemList::LineHeight(painter->font());
+    QRect area(iconRect.right() + Margin, rect.top() + (rect.height() - lines) / 2, 0, lines);
     area.setRight(buttonRect.left() - Margin);
-    painter->setPen(option.palette.color(QPalette::Text));
-    PaintContents(painter, option, index, area,
-                  ItemColours::GreyText(option.palette, ItemColours::Background(option, dropMarked)));
+    painter->setPen(pens.Text);
+    PaintContents(painter, option, index, area, pens.Grey);
 
     if (hot)
         FList->Buttons().at(DeleteButton).Icon.paint(painter, buttonRect);
@@ -94,7 +99,14 @@ TVariableItemDelegate::TVariableItemDelegate(TItemList* list, std::function<int(
 void TVariableItemDelegate::PaintContents(QPainter* painter, const QStyleOptionViewItem&, const QModelIndex& index,
                                           const QRect& area, const QColor& grey) const
 {
-    const int typeWidth = qMin(90, area.width() / 3);
+    // The type names stand in a column as wide as the widest of them, as far as half the item.
+    const QFontMetrics metrics = painter->fontMetrics();
+    int widest = 0;
+    for (int row = 0; row < index.model()->rowCount(); ++row)
+        widest = std::max(
+            widest,
+            metrics.horizontalAdvance(Field(index.model()->index(row, 0), QStringLiteral("TypeName")).toString()));
+    const int typeWidth = std::min(widest + 1, area.width() / 2);
     const QRect typeRect(area.left(), area.top(), typeWidth, area.height() / 2);
     const QRect nameRect(typeRect.right() + Margin, area.top(), area.width() - typeWidth - Margin, typeRect.height());
     const QRect dataRect(nameRect.left(), nameRect.bottom() + 1, nameRect.width(), area.height() - nameRect.height());

@@ -1,76 +1,101 @@
 #include "ItemColours.h"
 
+#include "ReadableGrey.h"
+
 #include <QPainter>
 #include <QPalette>
 #include <QStyleOptionViewItem>
-#include <cmath>
-#include <utility>
+#include <QWidget>
 
 namespace {
-
-double Linear(double channel)
-{
-    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(const QColor& colour)
-{
-    const QColor rgb = colour.toRgb();
-    return 0.2126 * Linear(rgb.redF()) + 0.7152 * Linear(rgb.greenF()) + 0.0722 * Linear(rgb.blueF());
-}
 
 // The colour a share of the way from one colour to another, on whole channel values.
 QColor Between(const QColor& from, const QColor& to, double share)
 {
-    const auto channel = [share](int a, int b) { return qRound(a + (b - a) * share); };
-    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    const auto channel = [share](int x, int y) { return qRound(x + (y - x) * share); };
+    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()));
+}
+
+bool Readable(const QColor& text, const QColor& background)
+{
+    return ItemColours::ContrastRatio(text, background) >= ItemColours::MinimumContrast;
 }
 
 } // namespace
 
 namespace ItemColours {
 
-QColor Background(const QStyleOptionViewItem& option, bool dropMarked)
+QColor DropMark(const QPalette& palette)
 {
-    if (dropMarked)
-        return DropMark;
-    return option.palette.color(option.state & QStyle::State_Selected ? QPalette::Dark : QPalette::Base);
+    return Between(palette.color(QPalette::Base), palette.color(QPalette::Highlight), 0.4);
 }
 
-void PaintBackground(QPainter* painter, const QStyleOptionViewItem& option, bool dropMarked)
+bool ListFocused(const QStyleOptionViewItem& option)
 {
-    if (dropMarked || (option.state & QStyle::State_Selected))
-        painter->fillRect(option.rect, Background(option, dropMarked));
+    return option.widget && option.widget->hasFocus();
 }
 
-QColor GreyText(const QPalette& palette, const QColor& background)
+TItemPens Pens(const QStyleOptionViewItem& option, bool dropMarked)
 {
-    const QColor grey = palette.color(QPalette::Disabled, QPalette::Text).toRgb();
-    const QColor text = palette.color(QPalette::Text).toRgb();
-    const auto readable = [&](const QColor& colour) { return ContrastRatio(colour, background) >= MinimumContrast; };
-    if (readable(grey))
-        return grey;
-    // The least share of the text colour that reads; the steps are finer than a channel's.
-    double unreadable = 0.0;
-    double enough = 1.0;
-    for (int step = 0; step < 10; ++step) {
-        const double middle = (unreadable + enough) / 2;
-        if (readable(Between(grey, text, middle)))
-            enough = middle;
-        else
-            unreadable = middle;
+    const QPalette& palette = option.palette;
+    TItemPens pens;
+    QColor preferred = palette.color(QPalette::Text);
+    if (dropMarked) {
+        pens.Background = DropMark(palette);
+        pens.Filled = true;
+    } else if (option.state & QStyle::State_Selected) {
+        pens.Filled = true;
+        // The focused list shows its selection in the highlight, the other one in the quieter
+        // button shadow: the user sees which list the keys act on.
+        if (ListFocused(option)) {
+            pens.Background = palette.color(QPalette::Highlight);
+            preferred = palette.color(QPalette::HighlightedText);
+        } else {
+            pens.Background = palette.color(QPalette::Dark);
+        }
+    } else {
+        pens.Background = palette.color(QPalette::Base);
     }
-    const QColor darker = Between(grey, text, enough);
-    return readable(darker) ? darker : text;
+    pens.Text = ReadableText(palette, preferred, pens.Background);
+    pens.Grey = GreyText(palette, pens.Background, pens.Text);
+    return pens;
+}
+
+void PaintBackground(QPainter* painter, const QStyleOptionViewItem& option, const TItemPens& pens)
+{
+    if (pens.Filled)
+        painter->fillRect(option.rect, pens.Background);
+}
+
+QColor ReadableText(const QPalette& palette, const QColor& preferred, const QColor& background)
+{
+    if (Readable(preferred, background))
+        return preferred;
+    QColor best = preferred;
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::WindowText, QPalette::HighlightedText, QPalette::BrightText}) {
+        const QColor candidate = palette.color(role);
+        if (ContrastRatio(candidate, background) > ContrastRatio(best, background))
+            best = candidate;
+    }
+    if (Readable(best, background))
+        return best;
+    // One of black and white reads on any colour (at 4.58:1 or better).
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
+}
+
+QColor GreyText(const QPalette& palette, const QColor& background, const QColor& text)
+{
+    return ReadableGrey::On(palette.color(QPalette::Disabled, QPalette::Text), background, text);
 }
 
 double ContrastRatio(const QColor& first, const QColor& second)
 {
-    double lighter = Luminance(first);
-    double darker = Luminance(second);
-    if (lighter < darker)
-        std::swap(lighter, darker);
-    return (lighter + 0.05) / (darker + 0.05);
+    return ReadableGrey::ContrastRatio(first, second);
 }
 
 } // namespace ItemColours

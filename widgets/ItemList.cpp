@@ -1,10 +1,12 @@
 #include "ItemList.h"
 
 #include "ErrorReport.h"
+#include "FocusFrame.h"
 #include "ListDragData.h"
 
 #include <QCoreApplication>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 #include <QMouseEvent>
 #include <QStatusTipEvent>
 #include <QToolTip>
+#include <algorithm>
 
 TItemList::TItemList(QWidget* parent)
     : QListView(parent)
@@ -23,6 +26,19 @@ TItemList::TItemList(QWidget* parent)
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShowFocusFrame(this);
+}
+
+int TItemList::LineHeight(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const QRect ink = metrics.boundingRect(QStringLiteral("撮影日_連番Ágjy"));
+    return std::max(metrics.height() + std::max(0, metrics.leading()), ink.height() + 1);
+}
+
+int TItemList::RowHeight(const QFont& font)
+{
+    return std::max(ItemHeight, 2 * LineHeight(font) + 4);
 }
 
 int TItemList::AddButton(TItemButton button)
@@ -221,6 +237,17 @@ void TItemList::keyPressEvent(QKeyEvent* event)
             Q_EMIT DeletePressed();
             event->accept();
             return;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            // With nothing selected the first arrow chooses the first item: no item shows a
+            // mark, so a step from the one the list stands on would skip it unseen.
+            if (SelectedIndex() == -1 && model() && model()->rowCount() > 0) {
+                SetSelectedIndex(0);
+                event->accept();
+                return;
+            }
+            QListView::keyPressEvent(event);
+            return;
         default:
             QListView::keyPressEvent(event);
         }
@@ -250,4 +277,17 @@ bool TItemList::viewportEvent(QEvent* event)
         }
         return QListView::viewportEvent(event);
     });
+}
+
+// The delegate draws the selection by the list's focus: the whole list is drawn anew.
+void TItemList::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void TItemList::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
 }

@@ -6,15 +6,25 @@
 #include <functional>
 #include <vector>
 
-// A list whose items are drawn from one item template by its delegate, 41 pixels high, with
+// A list whose items are drawn from one item template by its delegate, 41 pixels high or as
+// high as two lines of its font need, with
 // buttons inside the items that show only on the item under the pointer and work on click.
+// While it has the keyboard focus it wears a focus frame inside its edge, also when
+// it holds no item or none is selected, and its delegate shows the selection stronger.
 // The list knows where each button stands and when it shows; the delegate paints it.
 class TItemList : public QListView
 {
     Q_OBJECT
 
 public:
+    // The designed height of an item, which a larger font makes taller.
     static constexpr int ItemHeight = 41;
+    // The height of one line of an item's text in font, from the font's metrics and the ink of
+    // the Japanese and the underscore its fallback fonts draw (which reach further than many
+    // Latin fonts' own metrics say).
+    static int LineHeight(const QFont& font);
+    // The height of an item of two lines of text in font: ItemHeight, or more for a large font.
+    static int RowHeight(const QFont& font);
 
     struct TItemButton
     {
@@ -72,6 +82,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void SetHotIndex(int row);

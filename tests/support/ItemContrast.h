@@ -16,13 +16,15 @@ struct TPaintedText
 };
 
 // Paints row of list with its delegate, as the list would in the given selection state (the
-// drop mark and the item under the pointer are the window's and the list's own state).
+// drop mark, the item under the pointer and the keyboard focus are the window's and the list's
+// own state).
 inline std::vector<TPaintedText> PaintItem(QAbstractItemView* list, int row, bool selected)
 {
     const QModelIndex index = list->model()->index(row, 0);
     QStyleOptionViewItem option;
     option.initFrom(list->viewport());
     option.rect = list->visualRect(index);
+    option.widget = list;
     if (selected)
         option.state |= QStyle::State_Selected;
     QWidget* viewport = list->viewport();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -28,11 +29,16 @@ public:
         // A point inside the text's first glyph: just right of the start, above the base line.
         QPointF Inside;
         QColor Colour;
+        // Where its glyphs put ink, and the clip it was drawn under (empty for none).
+        QRectF Ink;
+        QRectF Clip;
     };
 
-    TPaintRecorder(QSize size, QColor base)
+    // ratio: the device pixels to a pixel the device stands for.
+    TPaintRecorder(QSize size, QColor base, qreal ratio = 1)
         : FSize(size)
         , FBase(base)
+        , FRatio(ratio)
         , FEngine(std::make_unique<TEngine>(this))
     { }
 
@@ -77,9 +83,9 @@ protected:
         case PdmDepth:
             return 32;
         case PdmDevicePixelRatio:
-            return 1;
+            return qMax(1, qRound(FRatio));
         case PdmDevicePixelRatioScaled:
-            return int(QPaintDevice::devicePixelRatioFScale());
+            return int(FRatio * QPaintDevice::devicePixelRatioFScale());
         default:
             return 0;
         }
@@ -115,8 +121,12 @@ private:
         }
         void drawTextItem(const QPointF& point, const QTextItem& item) override
         {
-            const QPointF inside = painter()->transform().map(point + QPointF(1, -item.ascent() / 2));
-            FDevice->FTexts.push_back({item.text(), inside, painter()->pen().color()});
+            const QTransform& transform = painter()->transform();
+            const QPointF inside = transform.map(point + QPointF(1, -item.ascent() / 2));
+            const QRectF ink
+                = transform.mapRect(QFontMetricsF(item.font()).boundingRect(item.text()).translated(point));
+            const QRectF clip = painter()->hasClipping() ? transform.mapRect(painter()->clipBoundingRect()) : QRectF();
+            FDevice->FTexts.push_back({item.text(), inside, painter()->pen().color(), ink, clip});
         }
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
         void drawPath(const QPainterPath&) override { }
@@ -127,6 +137,7 @@ private:
 
     QSize FSize;
     QColor FBase;
+    qreal FRatio;
     std::vector<TFill> FFills;
     std::vector<TText> FTexts;
     std::unique_ptr<TEngine> FEngine;
