@@ -169,7 +169,7 @@ void TestFocusOrder::tabReachesEveryControlInReadingOrder_data()
         auto* dialog = new TFormPartialEdit(main);
         dialog->SetDateTimeEdit(QStringLiteral("2024/07/12 9:05:00"));
         return dialog;
-    }) << QStringList {"値(&V)", "QDateTimeEdit", "キャンセル"};
+    }) << QStringList {"値(&V)", "QDateTimeEdit", "ComboBoxVariable", "キャンセル"};
     QTest::newRow("steps editor") << TMakeWindow([](QWidget* main) -> QWidget* {
         auto* dialog = new TFormNameSteps(main);
         dialog->SetSteps(NameSteps::Read(QStringLiteral("tarvolin-steps 1\nreplace\t\tIMG_\t写真_")));
