@@ -44,31 +44,9 @@ constexpr int MaxCutNumber = 100000;
 QString Unescape(const QString& text, int line)
 {
     QString plain;
-    plain.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\\') {
-            plain += text[i];
-            continue;
-        }
-        if (++i == text.size())
-            Damaged(line, QStringLiteral("末尾の \\"));
-        switch (text[i].unicode()) {
-        case u'\\':
-            plain += u'\\';
-            break;
-        case u't':
-            plain += u'\t';
-            break;
-        case u'r':
-            plain += u'\r';
-            break;
-        case u'n':
-            plain += u'\n';
-            break;
-        default:
-            Damaged(line, QStringLiteral("\\") + text[i]);
-        }
-    }
+    qsizetype bad = 0;
+    if (!TabFields::Unescape(text, plain, &bad))
+        Damaged(line, bad + 1 < text.size() ? QStringLiteral("\\") + text[bad + 1] : QStringLiteral("末尾の \\"));
     return plain;
 }
 

@@ -33,15 +33,17 @@ QString Escape(const QString& plain)
     return text;
 }
 
-bool Unescape(const QString& field, QString& text)
+bool Unescape(const QString& field, QString& text, qsizetype* badEscape)
 {
     text.clear();
     text.reserve(field.size());
-    for (int i = 0; i < field.size(); ++i) {
+    for (qsizetype i = 0; i < field.size(); ++i) {
         if (field[i] != u'\\') {
             text += field[i];
             continue;
         }
+        if (badEscape)
+            *badEscape = i;
         if (++i == field.size())
             return false;
         switch (field[i].unicode()) {

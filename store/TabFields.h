@@ -7,7 +7,8 @@
 namespace TabFields {
 
 QString Escape(const QString& plain);
-// The inverse of Escape; false when the field holds a backslash that starts no escape.
-bool Unescape(const QString& field, QString& text);
+// The inverse of Escape; false when the field holds a backslash that starts no escape, whose
+// place then goes to badEscape when given.
+bool Unescape(const QString& field, QString& text, qsizetype* badEscape = nullptr);
 
 } // namespace TabFields
