@@ -242,6 +242,12 @@ void TestNameSteps::damagedSteps_data()
                                             << QStringLiteral("元ファイル名の加工手順 2 行目が正しくありません（x）");
     QTest::newRow("bad escape") << QStringLiteral("tarvolin-steps 1\nreplace\t\ta\\q\tb")
                                 << QStringLiteral("元ファイル名の加工手順 2 行目が正しくありません（\\q）");
+    QTest::newRow("bad escape after a good one")
+        << QStringLiteral("tarvolin-steps 1\nreplace\t\ta\\t\\\\\\q\tb")
+        << QStringLiteral("元ファイル名の加工手順 2 行目が正しくありません（\\q）");
+    QTest::newRow("escape cut at the end")
+        << QStringLiteral("tarvolin-steps 1\nreplace\t\ta\\\tb")
+        << QStringLiteral("元ファイル名の加工手順 2 行目が正しくありません（末尾の \\）");
     QTest::newRow("empty line") << QStringLiteral("tarvolin-steps 1\n")
                                 << QStringLiteral("元ファイル名の加工手順 '' はこのバージョンでは使えません");
     QTest::newRow("stored expression that does not compile")
@@ -368,7 +374,9 @@ void TestNameSteps::bytesThatAreNotUtf8Survive_data()
     QTest::newRow("several steps") << TNameSteps {Replace(QStringLiteral("\\x{FF3F}"), QStringLiteral("_"), true),
                                                   Characters(C::Upper),
                                                   Replace(QStringLiteral("_(.)"), QStringLiteral("\\1"), true)}
-                                   << QByteArray("img\xef\xbc\xbf\x83\x65") << QByteArray("IMG\x83" "E");
+                                   << QByteArray("img\xef\xbc\xbf\x83\x65")
+                                   << QByteArray("IMG\x83"
+                                                 "E");
 }
 
 // A byte that is not UTF-8 comes in as SystemPath gives it and goes back as the same byte.
