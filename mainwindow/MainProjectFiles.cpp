@@ -19,6 +19,8 @@
 
 namespace {
 const QString SaveQuestion = QStringLiteral("データが更新されています。保存しますか？");
+const QString ChangedOnDiskQuestion
+    = QStringLiteral("ファイル「%1」は、開いた後にほかで変更されています。上書きしますか？");
 
 // The store's work on a project file runs under the busy pointer.
 bool LoadProject(const QString& path)
@@ -66,6 +68,7 @@ bool TFormMain::FileOpen1Accept()
     ProjectSteps->Rebase();
     SaveDialog.InitialDir = OpenDialog.InitialDir;
     SaveDialog.FileName = OpenDialog.FileName;
+    FProjectStamp = ProjectFileStamp::of(SaveDialog.FileName);
     SetTitleFromSaveDialog();
     RememberProject(OpenDialog.FileName);
     return true;
@@ -91,6 +94,7 @@ bool TFormMain::FileSaveAs1Execute()
 void TFormMain::FileSaveAs1Accept()
 {
     SaveProject(SaveDialog.FileName);
+    FProjectStamp = ProjectFileStamp::of(SaveDialog.FileName);
     OpenDialog.InitialDir = SaveDialog.InitialDir;
     OpenDialog.FileName = SaveDialog.FileName;
     SetTitleFromSaveDialog();
@@ -100,7 +104,14 @@ void TFormMain::FileSaveAs1Accept()
 void TFormMain::ActionFileSaveExecute()
 {
     if (!SaveDialog.FileName.isEmpty()) {
+        // Another window or program wrote the file since: its work is not overwritten unasked.
+        if (FProjectStamp.path() == SaveDialog.FileName && FProjectStamp.changedOnDisk()
+            && ShowMessageCentered(this, ChangedOnDiskQuestion.arg(QFileInfo(SaveDialog.FileName).fileName()),
+                                   TMsgDlgType::Confirmation, TMsgDlgBtn::Yes | TMsgDlgBtn::No, TMsgDlgBtn::No)
+                != TModalResult::Yes)
+            return;
         SaveProject(SaveDialog.FileName);
+        FProjectStamp = ProjectFileStamp::of(SaveDialog.FileName);
         RememberProject(SaveDialog.FileName);
     } else
         FileSaveAs1Execute();

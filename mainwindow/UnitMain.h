@@ -6,6 +6,7 @@
 #include "ItemOrder.h"
 #include "Journal.h"
 #include "ListDrag.h"
+#include "ProjectFileStamp.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -262,6 +263,8 @@ private:
     TItemOrder FBatchOrder = TItemOrder::Name;
     // The order was chosen in a table, not left as it was at first.
     bool FBatchOrderChosen = false;
+    // The project file as this window last opened or saved it.
+    ProjectFileStamp FProjectStamp;
     std::unique_ptr<TItemOrdering> FOrdering;
     QLabel* FHeldLabel = nullptr;
     QLabel* FNoteLabel = nullptr;

@@ -4,6 +4,8 @@
 #include "BusyCursor.h"
 #include "MainWindowFixture.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 
 class TestProjectFiles : public MainWindowFixture
@@ -26,6 +28,7 @@ private Q_SLOTS:
     void projectFileDroppedAnywhereOpens();
     void reopenSelectsFirstRow_data();
     void reopenSelectsFirstRow();
+    void saveOverAFileChangedElsewhereAsks();
 };
 
 void TestProjectFiles::titleFollowsOpenAndSaveAs()
@@ -297,6 +300,44 @@ void TestProjectFiles::reopenSelectsFirstRow()
     for (QAction* action : {m_form->RenameEdit, m_form->RenameDuplicate, m_form->RenameDelete, m_form->VariableEdit,
                             m_form->VariableDelete})
         QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+}
+
+// Another window (or program) saved the same project meanwhile: this window's save asks before
+// it overwrites that work, and after its own save it asks no more.
+void TestProjectFiles::saveOverAFileChangedElsewhereAsks()
+{
+    MakeStoreAndWindow();
+    const QString saved = m_dir->filePath(QStringLiteral("shared.tvx"));
+    FileDialogs::SetNextFileName(saved);
+    m_form->FileSaveAs1->trigger();
+    QVERIFY(MessageBoxSeam::Shown().isEmpty());
+    {
+        QFile other(saved);
+        QVERIFY(other.open(QIODevice::Append));
+        other.write("the other window's work");
+    }
+    const qint64 otherSize = QFileInfo(saved).size();
+    const QString question
+        = QStringLiteral("ファイル「shared.tvx」は、開いた後にほかで変更されています。上書きしますか？");
+
+    m_db->Modified = true;
+    MessageBoxSeam::PushAnswer(TModalResult::No);
+    m_form->ActionFileSave->trigger();
+    QCOMPARE(MessageBoxSeam::Shown().size(), 1);
+    QCOMPARE(MessageBoxSeam::Shown().at(0).Text, question);
+    QCOMPARE(QFileInfo(saved).size(), otherSize);
+    QVERIFY(m_db->Modified);
+
+    MessageBoxSeam::PushAnswer(TModalResult::Yes);
+    m_form->ActionFileSave->trigger();
+    QCOMPARE(MessageBoxSeam::Shown().size(), 2);
+    QVERIFY(QFileInfo(saved).size() != otherSize);
+    QVERIFY(!m_db->Modified);
+
+    m_db->Modified = true;
+    m_form->ActionFileSave->trigger();
+    QCOMPARE(MessageBoxSeam::Shown().size(), 2);
+    QVERIFY(!m_db->Modified);
 }
 
 QTEST_MAIN(TestProjectFiles)
