@@ -30,9 +30,16 @@ namespace SafeRename {
 
 TMoveResult MoveWithoutReplacing(const QString& oldPath, const QString& newPath)
 {
-    const TMoveResult moved = Move(oldPath, newPath);
-    if (moved.Succeeded || !moved.TargetExists || !ItemIdentity::IsOtherSpelling(oldPath, newPath))
-        return moved;
+    // A name only the case changes on is the item's own on a volume that folds case. A move
+    // straight there may answer success and keep the old spelling (wine does), so it goes the
+    // long way at once.
+    const bool caseOnly = oldPath != newPath && oldPath.compare(newPath, Qt::CaseInsensitive) == 0
+        && ItemIdentity::IsOtherSpelling(oldPath, newPath);
+    if (!caseOnly) {
+        const TMoveResult moved = Move(oldPath, newPath);
+        if (moved.Succeeded || !moved.TargetExists || !ItemIdentity::IsOtherSpelling(oldPath, newPath))
+            return moved;
+    }
     // The volume finds the item itself at a name only the case changes on: through a temporary
     // name of its own (the one a batch parks an item under, which recovery knows) the item takes
     // the new spelling, or goes back to its old one when that is taken on the way.
