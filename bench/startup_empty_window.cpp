@@ -1,7 +1,10 @@
-// The yardstick of the program's start-up: an empty main window, started and ended as the
-// program is for its timings (TARVOLIN_QUIT_WHEN_SHOWN): it ends as soon as the window is on
-// the screen and the events of showing it are handled. Timed from outside as a whole process.
+// The yardstick of the program's start-up: a main window with nothing but one label holding the
+// Japanese texts the program's window shows at its first start (its menus, its lists' names and
+// empty-list hints), started and ended as the program is for its timings
+// (TARVOLIN_QUIT_WHEN_SHOWN): it ends as soon as the window is on the screen and the events of
+// showing it are handled. Timed from outside as a whole process.
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
 #include <QWindow>
@@ -28,6 +31,11 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QMainWindow window;
+    // The same characters reach fontconfig's fallback and the shaper as in the program's window.
+    window.setCentralWidget(new QLabel(QStringLiteral(
+        "ファイル(&F) 編集(&E) パターン(&P) 変数(&V) ヘルプ(&H)\nパターン 変数\n"
+        "パターンがありません。\n「追加」でパターンを作るか、「ファイル」メニューから\n"
+        "変数がありません。\n「追加」で、パターンに使う連番や日時などの変数を作ります。")));
     window.resize(665, 450);
     window.show();
     window.windowHandle()->installEventFilter(new TQuitWhenShown(&window));
