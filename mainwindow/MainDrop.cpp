@@ -1,27 +1,17 @@
 // Items dragged in from the desktop: marking the pattern under the pointer, scrolling the
-// list, and the rename (DropRenamer's work) or open on release. One of TFormMain's files (with UnitMain.cpp,
-// MainListDrag.cpp...): one class split by job, so its files call each other.
-#include "BatchConfirmDialog.h"
-#include "BatchProgressDialog.h"
-#include "BatchRename.h"
+// list, and the rename or open on release; the rename itself is DropRenamer's work. One of
+// TFormMain's files (with UnitMain.cpp, MainListDrag.cpp...): one class split by job, so its
+// files call each other.
 #include "BatchTexts.h"
-#include "DropRename.h"
 #include "DropTarget.h"
-#include "DropUndoCommand.h"
 #include "ItemList.h"
-#include "ItemOrder.h"
-#include "Journal.h"
 #include "ListDrag.h"
-#include "MessageBox.h"
 #include "PathPieces.h"
-#include "PlanProgressBox.h"
 #include "ProjectSteps.h"
-#include "SystemPath.h"
 #include "UnitData.h"
 #include "UnitMain.h"
 
 #include <QUndoStack>
-#include <memory>
 #include <utility>
 
 void TFormMain::SetControlListIndex(const QPoint& pt)

@@ -1,6 +1,7 @@
 // Items that reach the window without a drag: picked in a file dialog, pasted from a file
 // manager's copy, given on the command line or handed over by a later start; and their
-// rename with the selected pattern (DropRenamer's work). One of TFormMain's files (with UnitMain.cpp, MainDrop.cpp...).
+// rename with the selected pattern (DropRenamer's work). One of TFormMain's files (with
+// UnitMain.cpp, MainDrop.cpp...).
 #include "BatchTexts.h"
 #include "ClipboardItems.h"
 #include "ErrorReport.h"

@@ -1,5 +1,5 @@
-// The journal as the window uses it: the record of each batch, recovery at the start, the
-// history window. One of TFormMain's files (with UnitMain.cpp, MainDrop.cpp...).
+// The journal as the window uses it: recovery at the start, the history window (the record
+// of each batch is DropRenamer's). One of TFormMain's files (with UnitMain.cpp, MainDrop.cpp...).
 #include "BatchProgressDialog.h"
 #include "BatchTexts.h"
 #include "HistoryDialog.h"

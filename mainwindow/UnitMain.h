@@ -26,7 +26,6 @@ class QToolBar;
 class QUndoStack;
 class TDataBase;
 class TItemList;
-class TBatchProgressDialog;
 class TListQuery;
 class TProjectSteps;
 
