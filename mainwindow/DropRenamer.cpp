@@ -35,13 +35,13 @@ bool DropRenamer::renameWithSelectedPattern(const QStringList& items)
 bool DropRenamer::renameOne(const QString& source)
 {
     QWidget* parent = m_window.boxParent();
-    const int rId = m_window.selectedPattern();
     // The store names the item the single rename works on.
     DataBase->SourceFileName = source;
-    const std::vector<TDataBase::TCounterValue> countersBefore = DataBase->ReadPatternCounters(rId);
-    TJournalWriter journal = journalWriter(TJournalKind::Rename, DataBase->ReadPatternName(rId));
+    const std::vector<TDataBase::TCounterValue> countersBefore
+        = DataBase->ReadPatternCounters(m_window.selectedPattern());
+    TJournalWriter journal = journalWriter(TJournalKind::Rename, DataBase->ReadPatternName(m_window.selectedPattern()));
     const TRenameResult result = RenameDropped(
-        rId,
+        m_window.selectedPattern(),
         [parent](const QString& text) {
             return ShowMessageCentered(parent, text, TMsgDlgType::Confirmation, TMsgDlgBtn::OK | TMsgDlgBtn::Cancel,
                                        TMsgDlgBtn::OK)
@@ -50,7 +50,7 @@ bool DropRenamer::renameOne(const QString& source)
         TRenameMode::Move, &journal);
     if (!result.Confirmed)
         return false;
-    pushDropStep(SingleDropStep(source, result, countersBefore, rId, journal.BatchId()));
+    pushDropStep(SingleDropStep(source, result, countersBefore, m_window.selectedPattern(), journal.BatchId()));
     TBatchResult moves;
     moves.Items.push_back({source, result.Target, result.Moved, result.Reason});
     followRenamedItems(moves);
