@@ -1,6 +1,7 @@
 // Items that reach the window without a drag: picked in a file dialog, pasted from a file
 // manager's copy, given on the command line or handed over by a later start; and their
-// rename with the selected pattern. One of TFormMain's files (with UnitMain.cpp, MainDrop.cpp...).
+// rename with the selected pattern (DropRenamer's work). One of TFormMain's files (with
+// UnitMain.cpp, MainDrop.cpp...).
 #include "BatchTexts.h"
 #include "ClipboardItems.h"
 #include "ErrorReport.h"
@@ -30,7 +31,7 @@ void TFormMain::HoldItems(const QStringList& items)
     if (items.isEmpty())
         return;
     FHeldItems = items;
-    FOrdering.reset();
+    FRenamer->forgetOrdering();
     // Reading the dates of 100,000 photos for the samples shows its progress; when the user
     // stops it, the samples show the first in the file manager's order, and the rename reads
     // on from there.
@@ -38,7 +39,7 @@ void TFormMain::HoldItems(const QStringList& items)
         TPlanProgressBox progress(this);
         DataBase->SourceFileName = SampleItem(items, progress.Stage(ReadingDatesProgressText()));
     } catch (const PlanCancelled&) {
-        DataBase->SourceFileName = OrderingOf(items).First(TItemOrder::Name);
+        DataBase->SourceFileName = FRenamer->orderingOf(items).First(TItemOrder::Name);
     }
     FHeldLabel->setText(HeldItemsStatus());
     ControlListPatterns->viewport()->update();
@@ -114,7 +115,7 @@ void TFormMain::RenameHeldExecute()
         return;
     // The held names are gone once renamed: the window holds nothing afterwards.
     const QStringList items = FHeldItems;
-    if (RenameWithSelectedPattern(items) && FHeldItems == items)
+    if (FRenamer->renameWithSelectedPattern(items) && FHeldItems == items)
         ClearHeldItems();
 }
 

@@ -1,5 +1,5 @@
-// The journal as the window uses it: the record of each batch, recovery at the start, the
-// history window. One of TFormMain's files (with UnitMain.cpp, MainDrop.cpp...).
+// The journal as the window uses it: recovery at the start, the history window (the record
+// of each batch is DropRenamer's). One of TFormMain's files (with UnitMain.cpp, MainDrop.cpp...).
 #include "BatchProgressDialog.h"
 #include "BatchTexts.h"
 #include "HistoryDialog.h"
@@ -9,21 +9,9 @@
 #include "SystemPath.h"
 #include "UnitMain.h"
 
-TJournalWriter TFormMain::JournalWriter(TJournalKind kind, const QString& pattern)
-{
-    return TJournalWriter(&Journal, kind, 0, SaveDialog.FileName, pattern, JournalRefusedQuestion());
-}
-
 TJournalRefused TFormMain::JournalRefusedQuestion()
 {
     return ::JournalRefusedQuestion(this);
-}
-
-std::unique_ptr<TBatchProgressDialog> TFormMain::ProgressFor(int total)
-{
-    if (total <= TBatchProgressDialog::ShownAbove)
-        return nullptr;
-    return std::make_unique<TBatchProgressDialog>(this, total);
 }
 
 void TFormMain::RecoverJournal()
@@ -56,7 +44,7 @@ void TFormMain::RecoverJournal()
         }
         if (batch.MovedCount() == 0 || !AskPutBackInterrupted(this, batch))
             continue;
-        std::unique_ptr<TBatchProgressDialog> progress = ProgressFor(batch.MovedCount());
+        std::unique_ptr<TBatchProgressDialog> progress = FRenamer->progressFor(batch.MovedCount());
         const TJournalUndoResult result = UndoJournalBatch(
             &Journal, batch, progress ? progress->Callback() : TBatchProgress(), JournalRefusedQuestion());
         progress.reset();

@@ -94,6 +94,7 @@ TFormMain::TFormMain(QWidget* parent)
     UndoStack = new QUndoStack(this);
     ProjectSteps = std::make_unique<TProjectSteps>(
         UndoStack, [this] { RefreshLists(); }, FStepFailure);
+    FRenamer = std::make_unique<DropRenamer>(static_cast<DropRenamer::Window&>(*this));
     ResetDrag();
     StartFlag = true;
     DropIndex = -1;

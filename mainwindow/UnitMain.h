@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DropRenamer.h"
 #include "DropTarget.h"
 #include "DropUndo.h"
 #include "FileDialogs.h"
@@ -25,16 +26,16 @@ class QToolBar;
 class QUndoStack;
 class TDataBase;
 class TItemList;
-class TBatchProgressDialog;
 class TListQuery;
 class TProjectSteps;
 
 // The main window: patterns on the left, variables on the right, every command of the
 // program, project files, and the drop target through which items are renamed. It holds no
-// data of its own; the lists show the store's standing lists. It is created before the store
+// data of its own; the lists show the store's standing lists. The rename of dropped or held
+// items is its DropRenamer's work. It is created before the store
 // and reads the store only from its first showing on. Its drag state (DropIndex, DragTarget...)
 // serves the reorder drags of its lists and the drops from the desktop alike.
-class TFormMain : public QMainWindow, public TListDragState, private IDropSite
+class TFormMain : public QMainWindow, public TListDragState, private IDropSite, private DropRenamer::Window
 {
     Q_OBJECT
 
@@ -56,13 +57,10 @@ public:
     void DragMovedTo(const QPoint& screenPos) override;
     void DragEnded() override;
     void ItemsDropped() override { FileDrop(); }
-    // During a drag the dates an order needs are read without a box (a drag cannot wait for
-    // one); for held items with progress.
+    // The samples' item and the batch's order: the renamer's.
     QString SampleItem(const QStringList& items) override;
     QString SampleItem(const QStringList& items, const TPlanProgress& progress);
-    // The order in which several items take counters: the one chosen last in the table of a
-    // batch, the file manager's at first.
-    TItemOrder BatchOrder() const { return FBatchOrder; }
+    TItemOrder BatchOrder() const;
 
     // Items that came without a drag (picked, pasted, from the command line or another start):
     // the window holds them until they are renamed, cleared, or a drag brings others. While it
@@ -204,13 +202,6 @@ private:
     void FormShow();
     void BindList(TItemList* list, TListQuery* query, const QString& key, int& selectedId);
     void RefreshLists();
-    // The items renamed with the selected pattern, as a drop does it: the single box for one,
-    // the table for several, one undo step. False when the confirmation was declined.
-    bool RenameWithSelectedPattern(const QStringList& items);
-    bool RenameOneDropped(const QString& source);
-    // A drop of several items on the selected pattern: one confirmation with the table of
-    // new names, then the batch.
-    bool RenameSeveralDropped(const QStringList& items);
 
     // The ways in without a drag, and the rename of what the window holds.
     void ItemsPickFilesExecute();
@@ -225,30 +216,27 @@ private:
     void OpenExample(const QString& path);
     // Adds a project opened or saved to the desktop's recent list, and renews the menu.
     void RememberProject(const QString& path);
-    // Keeps a drop that moved something as one undo step.
-    void PushDropStep(TDropStep step);
-    // After an undo or a redo: the lists show the counters, and one box tells what stayed.
-    void AfterStepMoves(const TStepOutcome& outcome);
     void UpdateUndoActions();
-    // The store's item of the samples follows its rename, undo or redo.
-    void FollowRenamedItems(const TBatchResult& moves);
     // Runs undo or redo of the stack, then raises what failed in the step.
     void StepUndoStack(void (QUndoStack::*move)());
 
-    // The journal's record of a batch from this window: a question when it cannot be written.
-    TJournalWriter JournalWriter(TJournalKind kind, const QString& pattern);
+    // A journal that cannot be written asks whether to go on without it.
     TJournalRefused JournalRefusedQuestion();
-    // The items of a drag or of what the window holds, with what their orders know of them.
-    TItemOrdering& OrderingOf(const QStringList& items);
-    // The plan of the items in order, with a box once it takes longer than a moment; throws
-    // PlanCancelled when the user stops it.
-    TBatchPlan PlanInOrder(TItemOrdering& items, TItemOrder order);
-    // The progress of a batch of total items, when it is long enough to follow.
-    std::unique_ptr<TBatchProgressDialog> ProgressFor(int total);
     // At the start: reports a damaged journal, and offers to put back what a batch that did
     // not end (a crash) had moved.
     void RecoverJournal();
     void ActionHistoryExecute();
+
+    // What the renamer reaches of the window.
+    QWidget* boxParent() override;
+    int selectedPattern() const override;
+    QUndoStack* undoStack() override;
+    TProjectSteps& projectSteps() override;
+    std::exception_ptr& stepFailure() override;
+    const TJournal* journal() const override;
+    QString projectFile() const override;
+    void setStatusNote(const QString& text) override;
+    void refreshLists() override;
 
     TDropTarget* DropTarget = nullptr;
     QToolBar* ActionToolBarPatterns = nullptr;
@@ -256,16 +244,11 @@ private:
     QStringList FCommandLine;
     QString FRecentListPath;
     std::exception_ptr FStepFailure;
-    // What the last undo or redo of a drop moved; none for a step of the project's rows.
-    std::optional<TStepOutcome> FStepOutcome;
     std::unique_ptr<TProjectSteps> ProjectSteps;
+    std::unique_ptr<DropRenamer> FRenamer;
     QStringList FHeldItems;
-    TItemOrder FBatchOrder = TItemOrder::Name;
-    // The order was chosen in a table, not left as it was at first.
-    bool FBatchOrderChosen = false;
     // The project file as this window last opened or saved it.
     ProjectFileStamp FProjectStamp;
-    std::unique_ptr<TItemOrdering> FOrdering;
     QLabel* FHeldLabel = nullptr;
     QLabel* FNoteLabel = nullptr;
     QString FExamplesFolder;
