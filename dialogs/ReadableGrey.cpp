@@ -16,7 +16,10 @@ double Luminance(const QColor& colour)
     return 0.2126 * Linear(rgb.redF()) + 0.7152 * Linear(rgb.greenF()) + 0.0722 * Linear(rgb.blueF());
 }
 
-// The colour a share of the way from one colour to another, on whole channel values.
+} // namespace
+
+namespace ReadableGrey {
+
 QColor Between(const QColor& from, const QColor& to, double share)
 {
     const QColor a = from.toRgb();
@@ -25,14 +28,10 @@ QColor Between(const QColor& from, const QColor& to, double share)
     return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()));
 }
 
-bool Readable(const QColor& text, const QColor& background)
+bool IsReadable(const QColor& text, const QColor& background)
 {
-    return ReadableGrey::ContrastRatio(text, background) >= ReadableGrey::MinimumContrast;
+    return ContrastRatio(text, background) >= MinimumContrast;
 }
-
-} // namespace
-
-namespace ReadableGrey {
 
 double ContrastRatio(const QColor& first, const QColor& second)
 {
@@ -45,20 +44,20 @@ double ContrastRatio(const QColor& first, const QColor& second)
 
 QColor On(const QColor& grey, const QColor& background, const QColor& text)
 {
-    if (Readable(grey, background))
+    if (IsReadable(grey, background))
         return grey.toRgb();
     // The least share of the text colour that reads; the steps are finer than a channel's.
     double unreadable = 0.0;
     double enough = 1.0;
     for (int step = 0; step < 10; ++step) {
         const double middle = (unreadable + enough) / 2;
-        if (Readable(Between(grey, text, middle), background))
+        if (IsReadable(Between(grey, text, middle), background))
             enough = middle;
         else
             unreadable = middle;
     }
     const QColor nearer = Between(grey, text, enough);
-    return Readable(nearer, background) ? nearer : text.toRgb();
+    return IsReadable(nearer, background) ? nearer : text.toRgb();
 }
 
 } // namespace ReadableGrey

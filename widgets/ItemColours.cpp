@@ -7,23 +7,8 @@
 #include <QStyleOptionViewItem>
 #include <QWidget>
 
-namespace {
-
-// The colour a share of the way from one colour to another, on whole channel values.
-QColor Between(const QColor& from, const QColor& to, double share)
-{
-    const QColor a = from.toRgb();
-    const QColor b = to.toRgb();
-    const auto channel = [share](int x, int y) { return qRound(x + (y - x) * share); };
-    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()));
-}
-
-bool Readable(const QColor& text, const QColor& background)
-{
-    return ItemColours::ContrastRatio(text, background) >= ItemColours::MinimumContrast;
-}
-
-} // namespace
+using ReadableGrey::Between;
+using ReadableGrey::IsReadable;
 
 namespace ItemColours {
 
@@ -71,7 +56,7 @@ void PaintBackground(QPainter* painter, const QStyleOptionViewItem& option, cons
 
 QColor ReadableText(const QPalette& palette, const QColor& preferred, const QColor& background)
 {
-    if (Readable(preferred, background))
+    if (IsReadable(preferred, background))
         return preferred;
     QColor best = preferred;
     for (const QPalette::ColorRole role :
@@ -80,7 +65,7 @@ QColor ReadableText(const QPalette& palette, const QColor& preferred, const QCol
         if (ContrastRatio(candidate, background) > ContrastRatio(best, background))
             best = candidate;
     }
-    if (Readable(best, background))
+    if (IsReadable(best, background))
         return best;
     // One of black and white reads on any colour (at 4.58:1 or better).
     const QColor black(Qt::black);
