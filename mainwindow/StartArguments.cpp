@@ -48,5 +48,7 @@ QString StartUsageText()
         "       tarvolin --help | --version\n"
         "PROJECT.tvx alone opens the project. ITEM... are files and folders to rename: the window holds\n"
         "them, and F2 renames them with the selected pattern. Without a project the most recent one\n"
-        "opens. A window already running on this display takes the items, and no second one opens.\n");
+        "opens. A window already running on this display takes items given without a project, and no\n"
+        "second one opens; with a project a window of its own opens. A save over a project file that\n"
+        "changed since the window opened or saved it asks first.\n");
 }
